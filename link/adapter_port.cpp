@@ -1,0 +1,78 @@
+#include "link/adapter_port.h"
+
+#include <cstdio>
+
+#include "settings/current_settings.h"
+#include "ui/app.h"
+
+namespace
+{
+
+const char notConfiguredText[] = "nicht konfiguriert!";
+const char cannotOpenFormat[] = "kann %s nicht \xF6"
+                                "ffnen";
+const char errorCaption[] = "Fehler";
+
+constexpr UINT receiveQueueSize = 2048;
+constexpr UINT transmitQueueSize = 1024;
+
+void showPortError(const char* text)
+{
+    MessageBox(mainWindow, text, errorCaption, MB_OK | MB_ICONHAND);
+}
+
+} // namespace
+
+AdapterPortRecord AdapterPort = {-1, {}};
+
+int readUnsignedDecimal(const char* text, std::uint32_t* value)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return 0;
+    std::uint64_t number = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (number <= 0xFFFFFFFFu)
+            number = number * 10 + static_cast<std::uint64_t>(*text - '0');
+    // A speed beyond 32 bits cannot be a real one; keep the largest rather than wrap.
+    *value = number > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(number);
+    return 1;
+}
+
+int openAdapterPort()
+{
+    if (isEmptyText(CurrentSettings.portName) || isEmptyText(CurrentSettings.baudText)) {
+        showPortError(notConfiguredText);
+        return -1;
+    }
+    if (AdapterPort.commId >= 0)
+        return 0;
+
+    AdapterPort.commId =
+        static_cast<short>(OpenComm(CurrentSettings.portName, receiveQueueSize, transmitQueueSize));
+    if (AdapterPort.commId < 0) {
+        char text[sizeof cannotOpenFormat + sizeof CurrentSettings.portName];
+        std::snprintf(text, sizeof text, cannotOpenFormat, CurrentSettings.portName);
+        showPortError(text);
+        return -1;
+    }
+
+    GetCommState(AdapterPort.commId, &AdapterPort.dcb);
+    AdapterPort.dcb.Parity = NOPARITY;
+    char definition[sizeof CurrentSettings.portName + 16];
+    std::snprintf(definition, sizeof definition, "%s:9600,N,8,2", CurrentSettings.portName);
+    BuildCommDCB(definition, &AdapterPort.dcb);
+    // The speed of the settings replaces the 9600 of the definition; the frame stays 8N2.
+    readUnsignedDecimal(CurrentSettings.baudText, &CurrentSettings.baudRate);
+    AdapterPort.dcb.BaudRate = CurrentSettings.baudRate;
+    SetCommState(&AdapterPort.dcb);
+    return 0;
+}
+
+void closeAdapterPort()
+{
+    if (AdapterPort.commId >= 0)
+        CloseComm(AdapterPort.commId);
+    AdapterPort.commId = -1;
+}

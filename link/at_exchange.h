@@ -1,0 +1,72 @@
+// The AT exchange engine: one conversation with a terminal adapter, driven by a 20 ms
+// dialog timer, one small bounded piece of work per tick.
+#pragma once
+
+#include "platform/windows.h"
+
+enum ExchangePhase : short {
+    ResetPhase = 0,
+    ReadPhase = 1,
+    ComposePhase = 2,
+    CheckPhase = 3,
+    SendPhase = 4,
+};
+
+struct AtExchange {
+    short phase;
+    char lineBuffer[300]; // the reply line being assembled, or the last one read
+    short idleTicks;      // reads in a row that brought no byte
+    short step;           // reset: next byte; afterwards the script's progress (0..4)
+    short sendIndex;      // next byte of commandBuffer to send
+    short lineLength;     // characters assembled so far; 0 between lines
+    short idleLimit;      // 20 while configuring; above 20 while dialling
+    char commandBuffer[100];
+    short gaugeCount; // what the progress gauge shows
+};
+
+// What differs between the two adapters. onEibAllowed returns 1 when it has ended the
+// exchange, 0 when the exchange goes on.
+struct ExchangeScript {
+    void (*prepare)();
+    LPCSTR dialogTitle; // nullptr: the template's caption stays
+    LPCSTR startMessage;
+    void (*composeRegisterCommand)(HWND dialog, AtExchange& exchange);
+    int (*onEibAllowed)(HWND dialog, AtExchange& exchange);
+};
+
+// Controls of the exchange dialog
+constexpr int ExchangeButton = 1;
+constexpr int CommandField = 101;
+constexpr int ReplyField = 102;
+constexpr int GaugeControl = 103;
+constexpr int StatusField = 104;
+
+constexpr UINT ExchangeTimer = 1;
+constexpr UINT TickMilliseconds = 20;
+constexpr short ConfigureIdleLimit = 20;
+constexpr short DialIdleLimit = 200;
+constexpr short GaugeFailed = -100;
+constexpr short GaugeSucceeded = -300;
+
+// The two exchanges, one per adapter; they keep their values from one run to the next.
+extern AtExchange pcExchange;
+extern AtExchange eibExchange;
+
+extern const char ResetSequence[16];
+extern const char TimedOutText[];
+extern const char DialFailedText[];
+extern const char ConnectedText[];
+extern const char EibNotAllowedText[];
+extern const char RegistersText[];
+extern const char OkButtonText[];
+
+BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script);
+void tickExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script);
+BOOL endOnButton(HWND dialog, WPARAM id);
+
+bool isDialling(const AtExchange& exchange);
+// Sets the end text, button, gauge and, when asked, closes the port at once.
+void endExchange(HWND dialog, AtExchange& exchange, LPCSTR statusText, short gaugeValue,
+                 bool closePort);
+// Makes the owner-drawn gauge redraw itself (one WM_DRAWITEM).
+void redrawGauge(HWND dialog);

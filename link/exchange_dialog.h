@@ -1,0 +1,8 @@
+// The exchange dialog (template "Send"): one procedure per adapter, each with its own
+// exchange record and script.
+#pragma once
+
+#include "platform/windows.h"
+
+BOOL CALLBACK pcSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK eibSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,23 @@
+// The progress gauge of the exchange dialog: 22 bitmap cells of 16 pixels.
+#pragma once
+
+#include "link/at_exchange.h"
+
+constexpr int GaugeCells = 22;
+constexpr int GaugeCellWidth = 16;
+
+// Which tile a gauge value shows, and up to which cell index (exclusive) it is coloured.
+struct GaugeLook {
+    LPCSTR tile;  // "k2" progress, "k3" failure, "k4" success
+    int coloured; // cells 0 .. coloured-1 show the tile, the rest up to 21 the empty "k1"
+};
+
+GaugeLook gaugeLookFor(short value);
+
+// The value handed to the drawing: half the count while dialling.
+short gaugeValueFor(const AtExchange& exchange);
+
+// WM_DRAWITEM of the gauge: takes the value, advances gaugeCount and draws.
+void drawGaugeRequest(HWND dialog, AtExchange& exchange, const DRAWITEMSTRUCT* request);
+
+void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value);

@@ -1,0 +1,68 @@
+// Serial communication functions over POSIX termios.
+//
+//   OpenComm(name, inQueue, outQueue)   "COM1".."COM9": opens the device that the profile's
+//                                        section [SerialDevices] maps it to (COMn=/dev/...;
+//                                        defaults COM1 /dev/ttyS0 .. COM4 /dev/ttyS3), raw,
+//                                        exclusive; returns the comm id (>= 0) or IE_* (< 0)
+//   GetCommState(id, dcb)                fills dcb with the port's settings; 0 or IE_BADID
+//   BuildCommDCB("COM1:9600,N,8,2", dcb) fills BaudRate, Parity, ByteSize, StopBits; 0 or -1
+//   SetCommState(dcb)                    applies dcb to the port dcb->Id; 0 or IE_* (< 0)
+//   ReadComm(id, buffer, count)          never blocks: bytes read, 0 when none is waiting or
+//                                        the device has gone, -1 on a bad id
+//   WriteComm(id, buffer, count)         queues bytes (transmit queue of the size opened
+//                                        with); bytes accepted, negative on a bad id
+//   GetCommError(id, stat)               returns and clears the error bits (CE_*); stat
+//                                        may be nullptr
+//   CloseComm(id)                        0, or -1 on a bad id
+#pragma once
+
+#include "platform/types.h"
+
+constexpr int IE_BADID = -1;
+constexpr int IE_OPEN = -2;
+constexpr int IE_NOPEN = -3;
+constexpr int IE_MEMORY = -4;
+constexpr int IE_DEFAULT = -5;
+constexpr int IE_HARDWARE = -10;
+constexpr int IE_BYTESIZE = -11;
+constexpr int IE_BAUDRATE = -12;
+
+constexpr BYTE NOPARITY = 0;
+constexpr BYTE ODDPARITY = 1;
+constexpr BYTE EVENPARITY = 2;
+constexpr BYTE MARKPARITY = 3;
+constexpr BYTE SPACEPARITY = 4;
+
+constexpr BYTE ONESTOPBIT = 0;
+constexpr BYTE ONE5STOPBITS = 1;
+constexpr BYTE TWOSTOPBITS = 2;
+
+constexpr int CE_RXOVER = 0x0001;
+constexpr int CE_OVERRUN = 0x0002;
+constexpr int CE_RXPARITY = 0x0004;
+constexpr int CE_FRAME = 0x0008;
+constexpr int CE_TXFULL = 0x0100;
+constexpr int CE_MODE = 0x8000;
+
+struct DCB {
+    BYTE Id;
+    UINT BaudRate;
+    BYTE ByteSize;
+    BYTE Parity;
+    BYTE StopBits;
+};
+
+struct COMSTAT {
+    BYTE status;
+    UINT cbInQue;
+    UINT cbOutQue;
+};
+
+int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue);
+int GetCommState(int id, DCB* dcb);
+int BuildCommDCB(LPCSTR definition, DCB* dcb);
+int SetCommState(const DCB* dcb);
+int ReadComm(int id, void* buffer, int count);
+int WriteComm(int id, const void* buffer, int count);
+int GetCommError(int id, COMSTAT* stat);
+int CloseComm(int id);

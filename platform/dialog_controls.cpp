@@ -1,0 +1,499 @@
+// The controls of dialogs: buttons (push, owner-drawn, check, radio, group boxes), edits and
+// statics, and the procedure that answers the messages sent to them.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/gdi_internal.h"
+#include "platform/text.h"
+#include "platform/window_internal.h"
+
+namespace
+{
+
+constexpr DWORD SsTypeMask = 0x1F;
+constexpr DWORD SsBlackRect = 0x04;
+constexpr DWORD SsGrayRect = 0x05;
+constexpr DWORD SsWhiteRect = 0x06;
+constexpr DWORD SsGrayFrame = 0x08;
+constexpr DWORD SsSimple = 0x0B;
+constexpr DWORD SsLeftNoWordWrap = 0x0C;
+constexpr DWORD SsNoPrefix = 0x80;
+const QColor ButtonFace(192, 192, 192);
+
+std::string upper(LPCSTR text)
+{
+    std::string key;
+    for (const char* p = text; p && *p; ++p)
+        key += static_cast<char>(AnsiToUpper(static_cast<unsigned char>(*p)));
+    return key;
+}
+
+// The lines of a text break at "\r\n" (statics also at a bare "\n"); other bare line-end
+// characters would break a Qt text too, so they are dropped from what is shown.
+QString shownLines(const std::string& text, bool bareNewLines)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            lines += '\n';
+            ++i;
+        } else if (c == '\n' && bareNewLines) {
+            lines += '\n';
+        } else if (c != '\r' && c != '\n') {
+            lines += c;
+        }
+    }
+    return platformToQt(lines);
+}
+
+// '&' marks the mnemonic and "&&" is a plain '&'; without a mnemonic to show it is removed.
+QString withoutMnemonic(const QString& text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+bool hasMnemonic(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (text[i + 1] != '&')
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+void notify(PlatformWindow* control, WORD code)
+{
+    PlatformWindow* dialog = platformLive(control->parent);
+    if (control->alive && dialog != nullptr)
+        SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(control->id), MAKELPARAM(0, code));
+}
+
+// A button whose look is drawn by the dialog into a persistent surface. The surface is only
+// redrawn on the occasions the dialog is asked to draw; showing it again just shows it.
+class OwnerDrawButton : public QAbstractButton
+{
+  public:
+    OwnerDrawButton(PlatformWindow* control, QWidget* parent)
+        : QAbstractButton(parent), control_(control)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(this, &QAbstractButton::pressed, this,
+                [this] { platformSendDrawItem(control_, ODA_SELECT); });
+        connect(this, &QAbstractButton::released, this,
+                [this] { platformSendDrawItem(control_, ODA_SELECT); });
+    }
+
+    QSize sizeHint() const override { return size(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.drawImage(event->rect(), control_->surface, event->rect());
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QAbstractButton::showEvent(event);
+        if (!control_->shownOnce && control_->alive) {
+            control_->shownOnce = true;
+            platformSendDrawItem(control_, ODA_DRAWENTIRE);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        if (!control_->focused) {
+            control_->focused = true;
+            platformSendDrawItem(control_, ODA_FOCUS);
+        }
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        if (control_->focused) {
+            control_->focused = false;
+            platformSendDrawItem(control_, ODA_FOCUS);
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        platformResizeSurface(control_, size(), ButtonFace);
+    }
+
+  private:
+    PlatformWindow* control_;
+};
+
+// Check boxes and radio buttons: the whole control takes the click, not only its box and text,
+// and those the program checks itself (BS_CHECKBOX, BS_RADIOBUTTON) do not change when clicked.
+template <typename Base> class ChoiceButton : public Base
+{
+  public:
+    ChoiceButton(bool automatic, QWidget* parent) : Base(parent), automatic_(automatic) {}
+
+  protected:
+    bool hitButton(const QPoint& at) const override { return this->rect().contains(at); }
+
+    void nextCheckState() override
+    {
+        if (automatic_)
+            Base::nextCheckState();
+    }
+
+  private:
+    bool automatic_;
+};
+
+QWidget* makeButton(PlatformWindow* control, QWidget* parent)
+{
+    DWORD type = control->style & 0x0F;
+    switch (type) {
+    case BS_OWNERDRAW: {
+        control->control = ControlKind::OwnerDraw;
+        auto* button = new OwnerDrawButton(control, parent);
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [control] { notify(control, BN_CLICKED); });
+        return button;
+    }
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX: {
+        control->control = ControlKind::CheckBox;
+        auto* box = new ChoiceButton<QCheckBox>(type == BS_AUTOCHECKBOX, parent);
+        QObject::connect(box, &QAbstractButton::clicked, box,
+                         [control] { notify(control, BN_CLICKED); });
+        return box;
+    }
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        control->control = ControlKind::RadioButton;
+        auto* radio = new ChoiceButton<QRadioButton>(type == BS_AUTORADIOBUTTON, parent);
+        radio->setAutoExclusive(false);
+        QObject::connect(radio, &QAbstractButton::clicked, radio,
+                         [control] { notify(control, BN_CLICKED); });
+        return radio;
+    }
+    case BS_GROUPBOX: {
+        control->control = ControlKind::GroupBox;
+        auto* group = new QGroupBox(parent);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return group;
+    }
+    default: {
+        control->control = ControlKind::PushButton;
+        auto* button = new QPushButton(parent);
+        button->setAutoDefault(false);
+        button->setDefault(type == BS_DEFPUSHBUTTON);
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [control] { notify(control, BN_CLICKED); });
+        return button;
+    }
+    }
+}
+
+QWidget* makeEdit(PlatformWindow* control, QWidget* parent)
+{
+    DWORD style = control->style;
+    if (style & ES_MULTILINE) {
+        control->control = ControlKind::MultiLineEdit;
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setReadOnly(true);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                : Qt::ScrollBarAlwaysOff);
+        edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
+        edit->document()->setDocumentMargin(1);
+        if (!(style & WS_BORDER))
+            edit->setFrameShape(QFrame::NoFrame);
+        return edit;
+    }
+    control->control = ControlKind::Edit;
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly((style & ES_READONLY) != 0);
+    edit->setFrame((style & WS_BORDER) != 0);
+    edit->setTextMargins(1, 0, 1, 0);
+    Qt::Alignment align = (style & 0x03) == ES_CENTER  ? Qt::AlignHCenter
+                          : (style & 0x03) == ES_RIGHT ? Qt::AlignRight
+                                                       : Qt::AlignLeft;
+    edit->setAlignment(align | Qt::AlignVCenter);
+    return edit;
+}
+
+QWidget* makeStatic(PlatformWindow* control, QWidget* parent)
+{
+    DWORD type = control->style & SsTypeMask;
+    auto* label = new QLabel(parent);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setTextFormat(Qt::PlainText);
+    if (type >= SsBlackRect && type <= SS_WHITEFRAME) {
+        control->control = ControlKind::Frame;
+        QColor colour = (type == SsBlackRect || type == SS_BLACKFRAME) ? QColor(Qt::black)
+                        : (type == SsGrayRect || type == SsGrayFrame)  ? QColor(128, 128, 128)
+                                                                       : QColor(Qt::white);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Window, colour);
+        label->setPalette(palette);
+        if (type <= SsWhiteRect) {
+            label->setAutoFillBackground(true);
+        } else {
+            label->setFrameShape(QFrame::Box);
+            label->setFrameShadow(QFrame::Plain);
+            label->setLineWidth(1);
+        }
+        return label;
+    }
+    control->control = ControlKind::Static;
+    Qt::Alignment align = type == SS_CENTER  ? Qt::AlignHCenter
+                          : type == SS_RIGHT ? Qt::AlignRight
+                                             : Qt::AlignLeft;
+    label->setAlignment(align | Qt::AlignTop);
+    label->setWordWrap(type != SsSimple && type != SsLeftNoWordWrap);
+    return label;
+}
+
+std::string controlText(const PlatformWindow* control)
+{
+    if (control->control == ControlKind::Edit && control->widget)
+        return platformFromQt(static_cast<QLineEdit*>(control->widget.data())->text());
+    return control->text;
+}
+
+QLabel* buddyLabel(PlatformWindow* control)
+{
+    if (control->control != ControlKind::Static || !control->widget)
+        return nullptr;
+    return static_cast<QLabel*>(control->widget.data());
+}
+
+void showText(PlatformWindow* control)
+{
+    QWidget* widget = control->widget.data();
+    if (widget == nullptr)
+        return;
+    const std::string& text = control->text;
+    switch (control->control) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        static_cast<QAbstractButton*>(widget)->setText(shownLines(text, false));
+        break;
+    case ControlKind::GroupBox:
+        static_cast<QGroupBox*>(widget)->setTitle(shownLines(text, false));
+        break;
+    case ControlKind::Static: {
+        auto* label = static_cast<QLabel*>(widget);
+        QString shown = shownLines(text, true);
+        bool prefix = !(control->style & SsNoPrefix);
+        if (prefix && label->buddy() != nullptr)
+            label->setText(shown);
+        else
+            label->setText(prefix ? withoutMnemonic(shown) : shown);
+        break;
+    }
+    case ControlKind::Edit: static_cast<QLineEdit*>(widget)->setText(platformToQt(text)); break;
+    case ControlKind::MultiLineEdit:
+        static_cast<QPlainTextEdit*>(widget)->setPlainText(shownLines(text, false));
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+PlatformWindow* platformCreateControl(PlatformWindow* dialog, const DialogItemTemplate& item)
+{
+    PlatformWindow* control = platformNewWindow(WindowKind::Control);
+    control->parent = dialog;
+    dialog->children.push_back(control);
+    control->id = item.id;
+    control->style = item.style;
+    if (item.text != nullptr && reinterpret_cast<std::uintptr_t>(item.text) >= 0x10000)
+        control->text = item.text;
+
+    QWidget* parent = dialog->widget.data();
+    std::string className = upper(item.className);
+    QWidget* widget = nullptr;
+    if (className == "BUTTON")
+        widget = makeButton(control, parent);
+    else if (className == "EDIT")
+        widget = makeEdit(control, parent);
+    else if (className == "STATIC")
+        widget = makeStatic(control, parent);
+    else {
+        control->control = ControlKind::Generic;
+        widget = new QFrame(parent);
+    }
+    platformAttachWidget(control, widget);
+    widget->setGeometry(platformDialogRect(dialog, item.x, item.y, item.cx, item.cy));
+    if (control->control == ControlKind::OwnerDraw)
+        platformResizeSurface(control, widget->size(), ButtonFace);
+
+    bool takesFocus = control->control != ControlKind::Static &&
+                      control->control != ControlKind::Frame &&
+                      control->control != ControlKind::GroupBox;
+    if (!takesFocus)
+        widget->setFocusPolicy(Qt::NoFocus);
+    else
+        widget->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    if (item.style & WS_DISABLED) {
+        control->disabled = true;
+        widget->setEnabled(false);
+    }
+    if (!(item.style & WS_VISIBLE))
+        widget->hide();
+    widget->installEventFilter(parent);
+    showText(control);
+
+    // Connected after the first text, which is no change of the program's making.
+    if (control->control == ControlKind::Edit) {
+        QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, widget,
+                         [control] { notify(control, EN_CHANGE); });
+    }
+    return control;
+}
+
+void platformLinkControls(PlatformWindow* dialog)
+{
+    QWidget* previous = nullptr;
+    QButtonGroup* group = nullptr;
+    const auto& children = dialog->children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        PlatformWindow* control = children[i];
+        QWidget* widget = control->widget.data();
+        if (widget == nullptr)
+            continue;
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            if (previous != nullptr)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+        // A static's mnemonic moves the focus to the control after it.
+        if (QLabel* label = buddyLabel(control);
+            label != nullptr && !(control->style & SsNoPrefix) && hasMnemonic(control->text)) {
+            for (std::size_t j = i + 1; j < children.size(); ++j) {
+                QWidget* next = children[j]->widget.data();
+                if (next != nullptr && next->focusPolicy() != Qt::NoFocus) {
+                    label->setBuddy(next);
+                    break;
+                }
+            }
+            showText(control);
+        }
+        // Radio buttons that check themselves exclude each other within a WS_GROUP run.
+        if ((control->style & WS_GROUP) || control->control == ControlKind::GroupBox)
+            group = nullptr;
+        if (control->control == ControlKind::RadioButton &&
+            (control->style & 0x0F) == BS_AUTORADIOBUTTON) {
+            if (group == nullptr) {
+                group = new QButtonGroup(dialog->widget.data());
+                group->setExclusive(true);
+            }
+            group->addButton(static_cast<QAbstractButton*>(widget));
+        }
+        if (control->control == ControlKind::GroupBox)
+            widget->lower();
+    }
+}
+
+void platformSendDrawItem(PlatformWindow* control, UINT action)
+{
+    PlatformWindow* dialog = platformLive(control->parent);
+    if (!control->alive || dialog == nullptr || !control->widget)
+        return;
+    auto* button = static_cast<QAbstractButton*>(control->widget.data());
+    platformResizeSurface(control, button->size(), ButtonFace);
+    UINT state = 0;
+    if (button->isDown())
+        state |= ODS_SELECTED;
+    if (control->focused)
+        state |= ODS_FOCUS;
+    if (control->disabled || !button->isEnabled())
+        state |= ODS_DISABLED;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(control->id);
+    item.itemAction = action;
+    item.itemState = state;
+    item.hwndItem = control;
+    item.rcItem = RECT{0, 0, button->width(), button->height()};
+    QPointer<QWidget> guarded = button;
+    item.hDC = platformSurfaceDc(&control->surface, control->surface.rect(), QPoint(0, 0),
+                                 [guarded](const QRect& area) {
+                                     if (guarded)
+                                         guarded->update(area);
+                                 });
+    SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(control->id),
+                reinterpret_cast<LPARAM>(&item));
+    if (item.hDC != nullptr)
+        platformFreeSurfaceDc(item.hDC);
+}
+
+LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT:
+        control->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        if (control->control == ControlKind::OwnerDraw)
+            platformSendDrawItem(control, ODA_DRAWENTIRE);
+        else
+            showText(control);
+        return TRUE;
+    case WM_GETTEXT:
+        return platformCopyText(controlText(control), reinterpret_cast<LPSTR>(lParam),
+                                static_cast<int>(wParam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(controlText(control).size());
+    case WM_PAINT:
+        if (control->control == ControlKind::OwnerDraw)
+            platformSendDrawItem(control, ODA_DRAWENTIRE);
+        control->invalid = QRect();
+        return 0;
+    case BM_GETCHECK:
+        if ((control->control == ControlKind::CheckBox ||
+             control->control == ControlKind::RadioButton) &&
+            control->widget)
+            return static_cast<QAbstractButton*>(control->widget.data())->isChecked() ? 1 : 0;
+        return 0;
+    case BM_SETCHECK:
+        if ((control->control == ControlKind::CheckBox ||
+             control->control == ControlKind::RadioButton) &&
+            control->widget) {
+            auto* button = static_cast<QAbstractButton*>(control->widget.data());
+            // A self-checking radio button's group would refuse to clear the checked one.
+            QButtonGroup* group = button->group();
+            bool exclusive = group != nullptr && group->exclusive();
+            if (exclusive && wParam == 0)
+                group->setExclusive(false);
+            button->setChecked(wParam != 0);
+            if (exclusive && wParam == 0)
+                group->setExclusive(true);
+        }
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,413 @@
+// Drawing on QImage: bitmaps, memory DCs, the surfaces of windows, stock objects.
+#include "platform/gdi_internal.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/resource.h"
+#include "platform/testhooks.h"
+#include "platform/text.h"
+
+namespace
+{
+
+// Handles come from the program unchecked. Every call looks a handle up here before touching
+// it, so a stale or made-up handle is refused instead of dereferenced.
+std::set<PlatformGdiObject*>& liveObjects()
+{
+    static std::set<PlatformGdiObject*> objects;
+    return objects;
+}
+
+std::set<PlatformDc*>& memoryDcs()
+{
+    static std::set<PlatformDc*> dcs;
+    return dcs;
+}
+
+std::set<PlatformDc*>& surfaceDcs()
+{
+    static std::set<PlatformDc*> dcs;
+    return dcs;
+}
+
+using StockTable = std::array<PlatformGdiObject*, SYSTEM_FONT + 1>;
+
+// Never freed: stock handles stay valid for the whole run, static destructors included.
+const StockTable& stockObjects()
+{
+    static const StockTable* table = [] {
+        auto* stock = new StockTable{};
+        auto brush = [](int gray, bool none = false) {
+            auto* object = new PlatformGdiObject;
+            object->kind = PlatformGdiObject::Brush;
+            object->color = QColor(gray, gray, gray);
+            object->stock = true;
+            object->nullBrush = none;
+            return object;
+        };
+        (*stock)[WHITE_BRUSH] = brush(255);
+        (*stock)[LTGRAY_BRUSH] = brush(192);
+        (*stock)[GRAY_BRUSH] = brush(128);
+        (*stock)[DKGRAY_BRUSH] = brush(64);
+        (*stock)[BLACK_BRUSH] = brush(0);
+        (*stock)[NULL_BRUSH] = brush(0, true);
+        auto* font = new PlatformGdiObject;
+        font->kind = PlatformGdiObject::Font;
+        font->font = platformSystemFont();
+        font->stock = true;
+        (*stock)[SYSTEM_FONT] = font;
+        return stock;
+    }();
+    return *table;
+}
+
+bool isStock(const PlatformGdiObject* object)
+{
+    const StockTable& stock = stockObjects();
+    return object != nullptr && std::find(stock.begin(), stock.end(), object) != stock.end();
+}
+
+PlatformGdiObject* newObject(PlatformGdiObject::Kind kind)
+{
+    auto* object = new PlatformGdiObject;
+    object->kind = kind;
+    liveObjects().insert(object);
+    return object;
+}
+
+void freeObject(PlatformGdiObject* object)
+{
+    liveObjects().erase(object);
+    delete object;
+}
+
+// What a drawing call may touch, in surface coordinates.
+QRect drawableArea(const PlatformDc* dc)
+{
+    return dc->surface == nullptr ? QRect() : dc->clip & dc->surface->rect();
+}
+
+void reportChange(PlatformDc* dc, const QRect& touched)
+{
+    if (!touched.isEmpty() && dc->changed)
+        dc->changed(touched);
+}
+
+template <typename F> void forEachDc(F f)
+{
+    for (PlatformDc* dc : memoryDcs())
+        f(dc);
+    for (PlatformDc* dc : surfaceDcs())
+        f(dc);
+}
+
+} // namespace
+
+QFont platformSystemFont()
+{
+    // A bold sans-serif in whole pixels without smoothing, like the classic system font of
+    // 16-colour screens; the pixel size keeps text the same size whatever the screen's DPI.
+    QFont font;
+    font.setFamilies(QStringList{"Liberation Sans", "DejaVu Sans", "Arial", "Helvetica"});
+    font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+    font.setPixelSize(13);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+HDC platformSurfaceDc(QImage* surface, QRect clip, QPoint origin,
+                      std::function<void(const QRect&)> changed)
+{
+    if (surface == nullptr)
+        return nullptr;
+    auto* dc = new PlatformDc;
+    dc->surface = surface;
+    dc->clip = clip;
+    dc->origin = origin;
+    dc->changed = std::move(changed);
+    surfaceDcs().insert(dc);
+    return dc;
+}
+
+void platformFreeSurfaceDc(HDC dc)
+{
+    if (surfaceDcs().erase(dc) != 0)
+        delete dc;
+}
+
+HBITMAP platformCreateBitmap(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    PlatformGdiObject* bitmap = newObject(PlatformGdiObject::Bitmap);
+    bitmap->image = image.convertToFormat(QImage::Format_RGB32);
+    return bitmap;
+}
+
+HBRUSH platformCreateBrush(const QColor& color)
+{
+    PlatformGdiObject* brush = newObject(PlatformGdiObject::Brush);
+    brush->color = color;
+    return brush;
+}
+
+HGDIOBJ platformCreateFont(const QFont& font)
+{
+    PlatformGdiObject* object = newObject(PlatformGdiObject::Font);
+    object->font = font;
+    return object;
+}
+
+bool platformIsGdiObject(HGDIOBJ object)
+{
+    return object != nullptr && (liveObjects().count(object) != 0 || isStock(object));
+}
+
+bool platformIsDc(HDC dc)
+{
+    return dc != nullptr && (memoryDcs().count(dc) != 0 || surfaceDcs().count(dc) != 0);
+}
+
+bool platformBrushColor(HBRUSH brush, QColor* color)
+{
+    if (!platformIsGdiObject(brush) || brush->kind != PlatformGdiObject::Brush || brush->nullBrush)
+        return false;
+    *color = brush->color;
+    return true;
+}
+
+QFont platformDcFont(HDC dc)
+{
+    if (platformIsDc(dc) && dc->font != nullptr)
+        return dc->font->font;
+    return platformSystemFont();
+}
+
+int PlatformLiveGdiObjects()
+{
+    return static_cast<int>(liveObjects().size() + memoryDcs().size());
+}
+
+HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
+{
+    const unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    if (!PlatformFindBitmapBytes(name, &bytes, &size) || size > INT_MAX)
+        return nullptr;
+    // Resources never change, so each is decoded once; every load still gets a bitmap of its
+    // own (QImage copies on write).
+    static std::map<const unsigned char*, QImage> decoded;
+    auto found = decoded.find(bytes);
+    if (found == decoded.end())
+        found = decoded
+                    .emplace(bytes, QImage::fromData(bytes, static_cast<int>(size), "BMP")
+                                        .convertToFormat(QImage::Format_RGB32))
+                    .first;
+    return platformCreateBitmap(found->second);
+}
+
+HDC CreateCompatibleDC(HDC dc)
+{
+    if (dc != nullptr && !platformIsDc(dc))
+        return nullptr;
+    PlatformGdiObject* start = newObject(PlatformGdiObject::Bitmap);
+    start->image = QImage(1, 1, QImage::Format_RGB32);
+    start->image.fill(Qt::black);
+    auto* memory = new PlatformDc;
+    memory->memory = true;
+    memory->defaultBitmap = start;
+    memory->bitmap = start;
+    memory->surface = &start->image;
+    memory->clip = start->image.rect();
+    start->selectedInto = memory;
+    memoryDcs().insert(memory);
+    return memory;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    if (!platformIsDc(dc) || !platformIsGdiObject(object))
+        return nullptr;
+    switch (object->kind) {
+    case PlatformGdiObject::Bitmap: {
+        if (!dc->memory)
+            return nullptr;
+        if (object->selectedInto == dc)
+            return object;
+        if (object->selectedInto != nullptr)
+            return nullptr;
+        PlatformGdiObject* previous = dc->bitmap;
+        if (previous != nullptr)
+            previous->selectedInto = nullptr;
+        object->selectedInto = dc;
+        dc->bitmap = object;
+        dc->surface = &object->image;
+        dc->clip = object->image.rect();
+        return previous;
+    }
+    case PlatformGdiObject::Brush: {
+        PlatformGdiObject* previous = dc->brush ? dc->brush : stockObjects()[WHITE_BRUSH];
+        dc->brush = object;
+        return previous;
+    }
+    case PlatformGdiObject::Font: {
+        PlatformGdiObject* previous = dc->font ? dc->font : stockObjects()[SYSTEM_FONT];
+        dc->font = object;
+        return previous;
+    }
+    }
+    return nullptr;
+}
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop)
+{
+    if (rop != SRCCOPY || !platformIsDc(destination) || !platformIsDc(source) || width < 0 ||
+        height < 0)
+        return FALSE;
+    const QPoint from = source->origin + QPoint(sourceX, sourceY);
+    const QPoint shift = destination->origin + QPoint(x, y) - from;
+    // Where the source has no pixels the destination keeps its own: the gauge copies each
+    // tile with the extent of the whole remaining row and lets the next tile overdraw it.
+    const QRect available = source->surface == nullptr
+                                ? QRect()
+                                : QRect(from, QSize(width, height)) & source->surface->rect();
+    const QRect target = available.translated(shift) & drawableArea(destination);
+    if (target.isEmpty())
+        return TRUE;
+    QImage* into = destination->surface;
+    const QImage* outOf = source->surface;
+    if (into != outOf && into->format() == outOf->format() && into->depth() == 32) {
+        // The common case (tiles and pictures onto a window): rows copied as they are.
+        const QRect origin = target.translated(-shift);
+        const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
+        for (int row = 0; row < target.height(); ++row)
+            std::memcpy(into->scanLine(target.top() + row) + target.left() * 4,
+                        outOf->constScanLine(origin.top() + row) + origin.left() * 4, rowBytes);
+    } else {
+        // A copy first: source and destination may be the same surface, overlapping.
+        const QImage piece = outOf->copy(target.translated(-shift));
+        QPainter painter(into);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(target.topLeft(), piece);
+    }
+    reportChange(destination, target);
+    return TRUE;
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    if (dc == nullptr || memoryDcs().count(dc) == 0)
+        return FALSE;
+    if (dc->bitmap != nullptr)
+        dc->bitmap->selectedInto = nullptr;
+    // The start bitmap may have been handed to another DC meanwhile; then it lives on there
+    // as an ordinary bitmap.
+    if (dc->defaultBitmap != nullptr && dc->defaultBitmap->selectedInto == nullptr)
+        freeObject(dc->defaultBitmap);
+    memoryDcs().erase(dc);
+    delete dc;
+    return TRUE;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    if (object == nullptr)
+        return FALSE;
+    if (isStock(object))
+        return TRUE;
+    if (liveObjects().count(object) == 0 || object->selectedInto != nullptr)
+        return FALSE;
+    // Brushes and fonts may be deleted while selected; the DCs fall back to their defaults
+    // rather than keep a dangling handle.
+    forEachDc([object](PlatformDc* dc) {
+        if (dc->defaultBitmap == object)
+            dc->defaultBitmap = nullptr;
+        if (dc->brush == object)
+            dc->brush = nullptr;
+        if (dc->font == object)
+            dc->font = nullptr;
+    });
+    freeObject(object);
+    return TRUE;
+}
+
+HGDIOBJ GetStockObject(int index)
+{
+    if (index < 0 || index > SYSTEM_FONT)
+        return nullptr;
+    return stockObjects()[index];
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (!platformIsDc(dc) || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    const int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length)
+{
+    // Text needs the font database, which exists only with a GUI application.
+    if (!platformIsDc(dc) || length < 0 || (text == nullptr && length > 0) || qGuiApp == nullptr)
+        return FALSE;
+    if (length == 0)
+        return TRUE;
+    const QString string = QString::fromStdString(AnsiToUtf8(std::string(text, length)));
+    const QFont font = platformDcFont(dc);
+    const QFontMetrics metrics(font);
+    const QPoint topLeft = dc->origin + QPoint(x, y);
+    const QRect cell(topLeft, QSize(metrics.horizontalAdvance(string), metrics.height()));
+    const QPoint baseline = topLeft + QPoint(0, metrics.ascent());
+    // Bold glyphs may reach a pixel past their advance; the owner must hear of those too.
+    const QRect ink = metrics.boundingRect(string).translated(baseline);
+    const QRect touched = (cell | ink) & drawableArea(dc);
+    if (touched.isEmpty())
+        return TRUE;
+    {
+        QPainter painter(dc->surface);
+        painter.setClipRect(touched);
+        if (dc->bkMode == OPAQUE)
+            painter.fillRect(cell, Qt::white);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(baseline, string);
+    }
+    reportChange(dc, touched);
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    if (!platformIsDc(dc) || rect == nullptr || !platformIsGdiObject(brush) ||
+        brush->kind != PlatformGdiObject::Brush)
+        return 0;
+    if (brush->nullBrush || rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
+    const QRect area =
+        QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+            .translated(dc->origin) &
+        drawableArea(dc);
+    if (area.isEmpty())
+        return 1;
+    {
+        QPainter painter(dc->surface);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, brush->color);
+    }
+    reportChange(dc, area);
+    return 1;
+}

@@ -1,0 +1,65 @@
+// Inside the platform only: what a DC and a GDI object are, and how windows and controls
+// hand their persistent surfaces to the drawing calls.
+//
+//   platformSurfaceDc(surface, clip, origin, changed)  a DC drawing on a window's surface
+//   platformFreeSurfaceDc(dc)                          frees it (DeleteDC refuses it)
+//   platformSystemFont()                               the system font
+//   platformCreateBitmap(image)                        a bitmap object holding a copy of image
+//   platformCreateBrush(color), platformCreateFont(font)  objects freed with DeleteObject
+//   platformIsGdiObject(object), platformIsDc(dc)      true for a live (or stock) handle
+//   platformBrushColor(brush, color)                   false for NULL_BRUSH or a bad handle
+//   platformDcFont(dc)                                 the font the DC draws text in
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+#include "platform/gdi.h"
+
+struct PlatformGdiObject {
+    enum Kind { Bitmap, Brush, Font };
+    Kind kind = Bitmap;
+    QImage image;           // bitmaps
+    QColor color;           // brushes
+    QFont font;             // fonts
+    bool stock = false;     // never deleted
+    bool nullBrush = false; // NULL_BRUSH paints nothing
+    PlatformDc* selectedInto = nullptr;
+};
+
+struct PlatformDc {
+    bool memory = false;
+    QImage* surface = nullptr;           // a window's surface, or the selected bitmap's image
+    QRect clip;                          // in surface coordinates; drawing outside it is dropped
+    QPoint origin;                       // surface position of the DC's (0,0)
+    PlatformGdiObject* bitmap = nullptr; // memory DC: the bitmap selected now
+    PlatformGdiObject* defaultBitmap = nullptr; // memory DC: its 1x1 start bitmap
+    PlatformGdiObject* font = nullptr;          // nullptr: the system font
+    PlatformGdiObject* brush = nullptr;         // nullptr: WHITE_BRUSH
+    int bkMode = OPAQUE;
+    std::function<void(const QRect&)> changed; // window DC: tells the owner what was drawn
+};
+
+// A DC on a window's or control's surface. clip and origin as above; changed is called after
+// every drawing call with the touched rectangle (surface coordinates), never with an empty
+// one. Freed with platformFreeSurfaceDc, never with DeleteDC.
+HDC platformSurfaceDc(QImage* surface, QRect clip, QPoint origin,
+                      std::function<void(const QRect&)> changed);
+void platformFreeSurfaceDc(HDC dc);
+
+// The system font of this platform (also used for menus and window texts).
+QFont platformSystemFont();
+
+HBITMAP platformCreateBitmap(const QImage& image);
+HBRUSH platformCreateBrush(const QColor& color);
+HGDIOBJ platformCreateFont(const QFont& font);
+
+bool platformIsGdiObject(HGDIOBJ object);
+bool platformIsDc(HDC dc);
+bool platformBrushColor(HBRUSH brush, QColor* color);
+QFont platformDcFont(HDC dc);

@@ -1,0 +1,130 @@
+// Message boxes. The box waits in the same loop as a modal dialog, so the program's timers and
+// posted messages go on while it is open; only its owner is disabled.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include "platform/testhooks.h"
+#include "platform/window_internal.h"
+
+namespace
+{
+
+constexpr UINT ButtonMask = 0x000F;
+constexpr UINT IconMask = 0x00F0;
+constexpr UINT YesNoCancel = 0x0003;
+constexpr UINT SecondDefault = 0x0100;
+
+MessageBoxHook& messageBoxHook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+QMessageBox::Icon iconFor(UINT type)
+{
+    switch (type & IconMask) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString boxText(LPCSTR text)
+{
+    QString shown = platformToQt(text ? text : "");
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+} // namespace
+
+void PlatformSetMessageBoxHook(MessageBoxHook hook)
+{
+    messageBoxHook() = std::move(hook);
+}
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    if (MessageBoxHook hook = messageBoxHook())
+        return hook(owner, text ? text : "", caption ? caption : "", type);
+    platformEnsureApp();
+
+    auto* box = new QMessageBox;
+    box->setWindowTitle(platformToQt(caption ? caption : ""));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(boxText(text));
+    box->setIcon(iconFor(type));
+
+    std::vector<std::pair<QAbstractButton*, int>> answers;
+    auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
+        answers.emplace_back(box->addButton(QString::fromUtf8(label), role), id);
+    };
+    switch (type & ButtonMask) {
+    case MB_OKCANCEL:
+        add("OK", QMessageBox::AcceptRole, IDOK);
+        add("Abbrechen", QMessageBox::RejectRole, IDCANCEL);
+        break;
+    case MB_YESNO:
+        add("Ja", QMessageBox::YesRole, IDYES);
+        add("Nein", QMessageBox::NoRole, IDNO);
+        break;
+    case YesNoCancel:
+        add("Ja", QMessageBox::YesRole, IDYES);
+        add("Nein", QMessageBox::NoRole, IDNO);
+        add("Abbrechen", QMessageBox::RejectRole, IDCANCEL);
+        break;
+    default: add("OK", QMessageBox::AcceptRole, IDOK); break;
+    }
+    std::size_t defaultIndex = (type & SecondDefault) && answers.size() > 1 ? 1 : 0;
+    box->setDefaultButton(static_cast<QPushButton*>(answers[defaultIndex].first));
+    if ((type & ButtonMask) == MB_OK)
+        box->setEscapeButton(answers[0].first);
+
+    int result = 0;
+    auto answered =
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [&](QAbstractButton* clicked) {
+            for (const auto& [button, id] : answers) {
+                if (button == clicked)
+                    result = id;
+            }
+        });
+
+    PlatformWindow* ownerWindow = platformTopLevel(platformLive(owner));
+    bool disabledOwner = false;
+    if (ownerWindow != nullptr && !ownerWindow->disabled) {
+        EnableWindow(ownerWindow, FALSE);
+        disabledOwner = true;
+    }
+    if (ownerWindow != nullptr && ownerWindow->widget) {
+        ownerWindow->widget->winId();
+        box->winId();
+        if (box->windowHandle() != nullptr)
+            box->windowHandle()->setTransientParent(ownerWindow->widget->windowHandle());
+    }
+    box->show();
+    box->activateWindow();
+    while (result == 0 && box->isVisible()) {
+        platformFlushDeletes();
+        MSG message;
+        if (platformPeekMessage(&message, false)) {
+            DispatchMessage(&message);
+            continue;
+        }
+        if (platformQuitPending())
+            break;
+        platformWaitForEvents();
+    }
+    QObject::disconnect(answered);
+    box->hide();
+    box->deleteLater();
+    if (disabledOwner && ownerWindow->alive) {
+        EnableWindow(ownerWindow, TRUE);
+        if (ownerWindow->widget && ownerWindow->widget->isVisible())
+            platformActivate(ownerWindow);
+    }
+    return result;
+}

@@ -1,0 +1,818 @@
+// WIN.INI over one real INI file, shared with other processes.
+//
+// Reads go through a cache of the parsed file that is checked against the file's identity
+// (device, inode, size, mtime, ctime) on every call, so a change by another process is seen
+// at once while repeated reads cost one stat() and a hash lookup (for a moment after a change,
+// while the file's time cannot yet tell a further change apart, also a read and compare).
+//
+// Writes hold an exclusive flock() on "<profile>.lock" (beside the real file when the
+// profile is a symlink), re-read the file under it, change the one line, write
+// "<profile>.tmp", fsync it, rename it over the profile and fsync the folder. A crash leaves
+// the old or the new file; the only thing it can leave behind is the one ".tmp", which the
+// next writer (holding the lock, so nobody else owns it) removes.
+//
+// Layout of what we write: changed and added lines end in CR LF, everything else keeps its
+// bytes. A new key goes after the last non-blank line of its section, so the blank lines
+// that separate it from the next section stay in place. A new section goes to the end of
+// the file, after a blank line unless the file already ends in one. A value with blanks at
+// either end, or one that begins and ends with '"', is written in quotes so that it reads
+// back as it was given. Deleting a key removes every line of that key in the section that
+// reads see (the first of its name); deleting a section removes every section of that name,
+// so that neither comes back from a duplicate. A new profile is created with mode 0600 (it
+// may hold numbers and passwords), a created folder with 0700; a replaced profile keeps its
+// mode and, where we may, its owner.
+#include "platform/profile.h"
+
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace
+{
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void trim(std::string_view bytes, std::size_t& begin, std::size_t& end)
+{
+    while (begin < end && isBlank(bytes[begin]))
+        ++begin;
+    while (end > begin && isBlank(bytes[end - 1]))
+        --end;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    trim(text, begin, end);
+    return text.substr(begin, end - begin);
+}
+
+} // namespace
+
+std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
+{
+    std::vector<ProfileLine> lines;
+    const std::size_t size = bytes.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        ProfileLine line{};
+        line.begin = pos;
+        std::size_t end = pos;
+        // What the line means stops at a NUL, as the program's C strings would.
+        std::size_t stop = std::string_view::npos;
+        for (; end < size; ++end) {
+            char c = bytes[end];
+            if (c == '\r' || c == '\n')
+                break;
+            if (c == '\0' && stop == std::string_view::npos)
+                stop = end;
+        }
+        if (stop == std::string_view::npos)
+            stop = end;
+        line.end = end;
+        line.next = end;
+        if (end < size)
+            line.next = (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n') ? end + 2
+                                                                                         : end + 1;
+        pos = line.next;
+
+        std::size_t first = line.begin;
+        while (first < stop && isBlank(bytes[first]))
+            ++first;
+
+        line.kind = ProfileLine::Kind::Other;
+        if (first == end) {
+            line.kind = ProfileLine::Kind::Blank;
+        } else if (first == stop) {
+            // Blanks and then a NUL: means nothing, but it is not a blank line to write past.
+        } else if (bytes[first] == ';') {
+            line.kind = ProfileLine::Kind::Comment;
+        } else if (bytes[first] == '[') {
+            std::size_t close = first + 1;
+            while (close < stop && bytes[close] != ']')
+                ++close;
+            if (close < stop) {
+                line.kind = ProfileLine::Kind::Section;
+                line.nameBegin = first + 1;
+                line.nameEnd = close;
+                trim(bytes, line.nameBegin, line.nameEnd);
+            }
+        } else {
+            std::size_t equals = first;
+            while (equals < stop && bytes[equals] != '=')
+                ++equals;
+            if (equals < stop) {
+                std::size_t nameBegin = first;
+                std::size_t nameEnd = equals;
+                trim(bytes, nameBegin, nameEnd);
+                if (nameBegin < nameEnd) {
+                    line.kind = ProfileLine::Kind::Key;
+                    line.nameBegin = nameBegin;
+                    line.nameEnd = nameEnd;
+                    line.valueBegin = equals + 1;
+                    line.valueEnd = stop;
+                    trim(bytes, line.valueBegin, line.valueEnd);
+                    if (line.valueEnd - line.valueBegin >= 2 && bytes[line.valueBegin] == '"' &&
+                        bytes[line.valueEnd - 1] == '"') {
+                        ++line.valueBegin;
+                        --line.valueEnd;
+                    }
+                }
+            }
+        }
+        if (line.kind != ProfileLine::Kind::Section && line.kind != ProfileLine::Kind::Key)
+            line.nameBegin = line.nameEnd = line.begin;
+        if (line.kind != ProfileLine::Kind::Key)
+            line.valueBegin = line.valueEnd = line.begin;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+namespace
+{
+
+// The parsed file with what reads look up: the first section of each name and, in it, the
+// first line of each key.
+// Names compare without regard to case; the table spares a call for each byte. Built on
+// first use, so that a profile read during another file's static set-up finds it ready.
+unsigned char up(char c)
+{
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[i] = AnsiToUpper(static_cast<unsigned char>(i));
+        return table;
+    }();
+    return upper[static_cast<unsigned char>(c)];
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (up(a[i]) != up(b[i]))
+            return false;
+    return true;
+}
+
+struct NameHash {
+    std::size_t operator()(std::string_view name) const
+    {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : name)
+            h = (h ^ up(c)) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
+};
+
+// Names as they stand in the file's bytes, to the line that has them.
+using NameMap = std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual>;
+
+// The parsed file with what reads look up: the first section of each name and, in it, the
+// first line of each key. Writes scan the lines instead, so the index is built only when a
+// read asks for it.
+class Profile
+{
+  public:
+    struct Section {
+        std::size_t header = 0;
+        std::vector<std::size_t> keyOrder;
+        NameMap keys;
+    };
+
+    const std::string& bytes() const { return bytes_; }
+    const std::vector<ProfileLine>& lines() const { return lines_; }
+
+    std::string_view name(const ProfileLine& line) const
+    {
+        return std::string_view(bytes_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
+    }
+    std::string_view value(const ProfileLine& line) const
+    {
+        return std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    }
+
+    void assign(std::string bytes)
+    {
+        bytes_ = std::move(bytes);
+        lines_ = ProfileParseLines(bytes_);
+        indexed_ = false;
+        sections_.clear();
+        sectionIndex_.clear();
+    }
+
+    const std::vector<Section>& sections()
+    {
+        index();
+        return sections_;
+    }
+    const Section* findSection(std::string_view section)
+    {
+        index();
+        auto it = sectionIndex_.find(trimmed(section));
+        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    }
+    const ProfileLine* findKey(std::string_view section, std::string_view key)
+    {
+        const Section* s = findSection(section);
+        if (!s)
+            return nullptr;
+        auto it = s->keys.find(trimmed(key));
+        return it == s->keys.end() ? nullptr : &lines_[it->second];
+    }
+
+  private:
+    void index()
+    {
+        if (indexed_)
+            return;
+        indexed_ = true;
+        Section* current = nullptr;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const ProfileLine& line = lines_[i];
+            if (line.kind == ProfileLine::Kind::Section) {
+                current = nullptr;
+                if (sectionIndex_.emplace(name(line), sections_.size()).second) {
+                    current = &sections_.emplace_back();
+                    current->header = i;
+                }
+            } else if (line.kind == ProfileLine::Kind::Key && current) {
+                if (current->keys.emplace(name(line), i).second)
+                    current->keyOrder.push_back(i);
+            }
+        }
+    }
+
+    std::string bytes_;
+    std::vector<ProfileLine> lines_;
+    bool indexed_ = false;
+    std::vector<Section> sections_;
+    NameMap sectionIndex_;
+};
+
+// What identifies one state of the file; any difference means it has to be read again.
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    static FileIdentity of(const struct stat& st)
+    {
+        FileIdentity id;
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtime = st.st_mtim;
+        id.ctime = st.st_ctim;
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        if (exists != o.exists)
+            return false;
+        if (!exists)
+            return true;
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+long long nanoseconds(const timespec& t)
+{
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+long long now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
+}
+
+// File times advance in clock ticks (up to 10 ms); a change made within the tick of the
+// last one, to the same size and in place, leaves the identity as it was. While the file's
+// time is that close to when we read it, reads compare the bytes again.
+constexpr long long racyWindow = 20'000'000;
+
+struct Cache {
+    bool valid = false;
+    std::string path;
+    FileIdentity identity;
+    bool racy = false;
+    Profile profile;
+
+    void store(const std::string& forPath, const FileIdentity& id, std::string bytes, long long at)
+    {
+        if (!valid || bytes != profile.bytes())
+            profile.assign(std::move(bytes));
+        valid = true;
+        path = forPath;
+        identity = id;
+        racy = id.exists && nanoseconds(id.mtime) + racyWindow > at;
+    }
+};
+
+std::mutex mutex;
+std::string explicitPath;
+std::string currentPath;
+Cache cache;
+
+std::string defaultPath()
+{
+    const char* env = std::getenv("REVUVODI_WIN_INI");
+    if (env && *env)
+        return env;
+    env = std::getenv("XDG_CONFIG_HOME");
+    if (env && env[0] == '/')
+        return std::string(env) + "/revuvodi/win.ini";
+    std::string home;
+    env = std::getenv("HOME");
+    if (env && *env) {
+        home = env;
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+            found->pw_dir)
+            home = found->pw_dir;
+    }
+    if (home.empty())
+        return "win.ini";
+    return home + "/.config/revuvodi/win.ini";
+}
+
+// Assigned only when it changes, so that PlatformProfilePath()'s pointer stays valid.
+const std::string& profilePath()
+{
+    std::string path = explicitPath.empty() ? defaultPath() : explicitPath;
+    if (path != currentPath)
+        currentPath = std::move(path);
+    return currentPath;
+}
+
+// Reads the whole file; false only when it exists but cannot be read.
+bool readFile(const std::string& path, FileIdentity& identity, std::string& bytes, struct stat& st)
+{
+    identity = FileIdentity{};
+    bytes.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    identity = FileIdentity::of(st);
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+// The profile as it is now, for reading; a file we cannot read reads as empty.
+Profile& current()
+{
+    const std::string& path = profilePath();
+    struct stat st = {};
+    FileIdentity seen;
+    if (stat(path.c_str(), &st) == 0)
+        seen = FileIdentity::of(st);
+    if (cache.valid && cache.path == path && cache.identity == seen && !cache.racy)
+        return cache.profile;
+
+    FileIdentity identity;
+    std::string bytes;
+    if (!readFile(path, identity, bytes, st)) {
+        identity = FileIdentity{};
+        bytes.clear();
+    }
+    cache.store(path, identity, std::move(bytes), now());
+    return cache.profile;
+}
+
+// --- writing ---------------------------------------------------------------------------
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool validSection(std::string_view section)
+{
+    std::string_view name = trimmed(section);
+    return !name.empty() && !hasLineBreak(section) && name.find(']') == std::string_view::npos &&
+           name[0] != '[' && name[0] != ';';
+}
+
+bool validKey(std::string_view key)
+{
+    std::string_view name = trimmed(key);
+    return !name.empty() && !hasLineBreak(key) && name.find('=') == std::string_view::npos &&
+           name[0] != '[' && name[0] != ';';
+}
+
+std::string keyLine(std::string_view name, std::string_view value)
+{
+    std::string line(name);
+    line += '=';
+    bool quote =
+        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
+                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    if (quote)
+        line += '"';
+    line += value;
+    if (quote)
+        line += '"';
+    line += "\r\n";
+    return line;
+}
+
+// The file's bytes after the change; unchanged bytes when there is nothing to do.
+std::string applyWrite(const Profile& profile, std::string_view section, const char* key,
+                       const char* value)
+{
+    const std::string& bytes = profile.bytes();
+    const std::vector<ProfileLine>& lines = profile.lines();
+    const std::string sectionName(trimmed(section));
+
+    // Line ranges [header, end) of each section of this name, the first being the one reads
+    // see.
+    std::vector<std::pair<std::size_t, std::size_t>> matches;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != ProfileLine::Kind::Section)
+            continue;
+        if (!matches.empty() && matches.back().second == lines.size())
+            matches.back().second = i;
+        if (sameName(profile.name(lines[i]), sectionName))
+            matches.emplace_back(i, lines.size());
+    }
+
+    auto without = [&](auto drop) {
+        std::string out;
+        out.reserve(bytes.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!drop(i))
+                out.append(bytes, lines[i].begin, lines[i].next - lines[i].begin);
+        return out;
+    };
+
+    if (!key) {
+        if (matches.empty())
+            return bytes;
+        return without([&](std::size_t i) {
+            for (const auto& [header, end] : matches)
+                if (i >= header && i < end)
+                    return true;
+            return false;
+        });
+    }
+
+    const std::string keyName(trimmed(key));
+    if (!value) {
+        if (matches.empty())
+            return bytes;
+        auto [header, end] = matches.front();
+        return without([&](std::size_t i) {
+            return i > header && i < end && lines[i].kind == ProfileLine::Kind::Key &&
+                   sameName(profile.name(lines[i]), keyName);
+        });
+    }
+
+    if (matches.empty()) {
+        std::string out = bytes;
+        if (!lines.empty()) {
+            if (lines.back().next == lines.back().end)
+                out += "\r\n";
+            if (lines.back().kind != ProfileLine::Kind::Blank)
+                out += "\r\n";
+        }
+        out += '[';
+        out += sectionName;
+        out += "]\r\n";
+        out += keyLine(keyName, value);
+        return out;
+    }
+
+    auto [header, end] = matches.front();
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const ProfileLine& line = lines[i];
+        if (line.kind == ProfileLine::Kind::Key && sameName(profile.name(line), keyName)) {
+            std::string out = bytes.substr(0, line.begin);
+            out += keyLine(profile.name(line), value);
+            out.append(bytes, line.next, std::string::npos);
+            return out;
+        }
+    }
+    std::size_t last = header;
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (lines[i].kind != ProfileLine::Kind::Blank)
+            last = i;
+    std::size_t at = lines[last].next;
+    std::string out = bytes.substr(0, at);
+    if (lines[last].next == lines[last].end)
+        out += "\r\n";
+    out += keyLine(keyName, value);
+    out.append(bytes, at, std::string::npos);
+    return out;
+}
+
+// The file to replace: the target of a symlinked profile, so that the link stays.
+std::string realTarget(const std::string& path)
+{
+    struct stat st = {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = realpath(path.c_str(), nullptr)) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool makeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Puts the bytes in place of the file in one step; the new file's identity on success.
+bool replaceFile(const std::string& target, std::string_view bytes, const struct stat* oldStat,
+                 FileIdentity& written)
+{
+    const std::string temp = target + ".tmp";
+    // We hold the lock, so a temporary file here is the leftover of a writer that died.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    if (oldStat) {
+        ok = fchmod(fd, oldStat->st_mode & 07777) == 0;
+        if (ok && (oldStat->st_uid != geteuid() || oldStat->st_gid != getegid()))
+            (void)!fchown(fd, oldStat->st_uid, oldStat->st_gid);
+    }
+    ok = ok && writeAll(fd, bytes) && fsync(fd) == 0 && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename is only durable once the folder is; some file systems cannot fsync a folder,
+    // and the new file is in place either way.
+    int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    struct stat st = {};
+    if (fstat(fd, &st) == 0)
+        written = FileIdentity::of(st);
+    else
+        written = FileIdentity{};
+    close(fd);
+    return true;
+}
+
+class LockFile
+{
+  public:
+    explicit LockFile(const std::string& target)
+    {
+        fd_ = open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
+            return;
+        // flock(), not fcntl(): its lock belongs to this open file, so threads and other
+        // descriptors of the same process do not share or drop it.
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~LockFile()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    const std::string& path = profilePath();
+    const std::string target = realTarget(path);
+    if (!key || !value) {
+        // Deleting from a profile that is not there: no folder or lock file to make for it.
+        struct stat st = {};
+        if (lstat(target.c_str(), &st) != 0 && errno == ENOENT)
+            return TRUE;
+    }
+    if (!makeFolders(target))
+        return FALSE;
+    LockFile lock(target);
+    if (!lock.held())
+        return FALSE;
+
+    // Another process may have written since we last looked: start from the file as it is.
+    FileIdentity identity;
+    std::string bytes;
+    struct stat oldStat = {};
+    if (!readFile(target, identity, bytes, oldStat))
+        return FALSE;
+    cache.store(path, identity, std::move(bytes), now());
+
+    std::string changed = applyWrite(cache.profile, section, key, value);
+    if (changed == cache.profile.bytes() && (identity.exists || changed.empty()))
+        return TRUE;
+
+    FileIdentity written;
+    if (!replaceFile(target, changed, identity.exists ? &oldStat : nullptr, written)) {
+        cache.valid = false;
+        return FALSE;
+    }
+    cache.store(path, written, std::move(changed), now());
+    return TRUE;
+}
+
+// Names, each with its NUL, then one more NUL; when they do not fit, cut and still ending
+// in two NULs, the result then being size - 2.
+int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
+{
+    const std::size_t room = static_cast<std::size_t>(size);
+    if (room < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::size_t used = 0;
+    for (std::string_view name : names) {
+        if (name.empty())
+            continue;
+        if (used + name.size() + 2 > room) {
+            if (used < room - 2)
+                std::memcpy(buffer + used, name.data(), room - 2 - used);
+            buffer[room - 2] = '\0';
+            buffer[room - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(buffer + used, name.data(), name.size());
+        used += name.size();
+        buffer[used++] = '\0';
+    }
+    if (used == 0) {
+        buffer[0] = '\0';
+        buffer[1] = '\0';
+        return 0;
+    }
+    buffer[used] = '\0';
+    return static_cast<int>(used);
+}
+
+} // namespace
+
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size)
+{
+    if (size <= 0 || !buffer)
+        return 0;
+    std::lock_guard guard(mutex);
+    Profile& profile = current();
+
+    if (!section || !key) {
+        std::vector<std::string_view> names;
+        if (!section) {
+            names.reserve(profile.sections().size());
+            for (const Profile::Section& s : profile.sections())
+                names.push_back(profile.name(profile.lines()[s.header]));
+        } else if (const Profile::Section* s = profile.findSection(section)) {
+            names.reserve(s->keyOrder.size());
+            for (std::size_t line : s->keyOrder)
+                names.push_back(profile.name(profile.lines()[line]));
+        }
+        return copyList(names, buffer, size);
+    }
+
+    std::string_view text = defaultValue ? defaultValue : "";
+    if (const ProfileLine* line = profile.findKey(section, key))
+        text = profile.value(*line);
+    std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
+}
+
+UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue)
+{
+    if (!section || !key)
+        return static_cast<UINT>(defaultValue);
+    std::lock_guard guard(mutex);
+    Profile& profile = current();
+    const ProfileLine* line = profile.findKey(section, key);
+    if (!line)
+        return static_cast<UINT>(defaultValue);
+    // Digits only: a negative number reads as 0. Past UINT's range it wraps, as a plain
+    // digit loop does.
+    UINT result = 0;
+    for (char c : profile.value(*line)) {
+        if (c < '0' || c > '9')
+            break;
+        result = result * 10u + static_cast<UINT>(c - '0');
+    }
+    return result;
+}
+
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    if (!section || !validSection(section) || (key && !validKey(key)) ||
+        (value && hasLineBreak(value)))
+        return FALSE;
+    std::lock_guard guard(mutex);
+    return writeProfile(section, key, value);
+}
+
+void PlatformSetProfilePath(const char* path)
+{
+    std::lock_guard guard(mutex);
+    explicitPath = path ? path : "";
+}
+
+const char* PlatformProfilePath()
+{
+    std::lock_guard guard(mutex);
+    return profilePath().c_str();
+}

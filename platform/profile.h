@@ -1,0 +1,59 @@
+// WIN.INI profile functions over one real INI file.
+//
+//   GetProfileString(section, key, default, buffer, size)
+//       copies the value (or the default) into buffer, at most size-1 bytes and a NUL;
+//       returns the number of bytes copied. key == nullptr lists the section's keys, each
+//       NUL-terminated, with a second NUL at the end; section == nullptr lists the sections.
+//       A buffer too small for the list is cut and still ends in two NULs (result size-2).
+//   GetProfileInt(section, key, default)
+//       the decimal number at the start of the value; the default when the key is missing;
+//       0 when the value does not begin with a number or is negative.
+//   WriteProfileString(section, key, value)
+//       sets the key; value == nullptr deletes the key, key == nullptr deletes the section.
+//       Returns FALSE, changing nothing, when the file cannot be written or when a name or
+//       value would add lines or keys (a line break anywhere, '=' in a key, a key or
+//       section beginning with '[' or ';', ']' in a section name).
+//
+// Names match without regard to case (Windows-1252 letters), the first match wins. Every
+// read sees the file as it is now. Writes are atomic and serialised across processes.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
+UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+// Where the profile lives: the path set here, else $REVUVODI_WIN_INI, else
+// $XDG_CONFIG_HOME/revuvodi/win.ini, else ~/.config/revuvodi/win.ini.
+// nullptr returns to the default. The folder is created on the first write.
+void PlatformSetProfilePath(const char* path);
+// The path in use now (for messages and tests); never nullptr. Valid until the next call.
+const char* PlatformProfilePath();
+
+// For tests and the fuzzer: how the profile's bytes split into lines. A pure function that
+// takes any bytes. The lines cover the input without gaps: the first begins at 0, each
+// `next` is the following line's `begin`, the last `next` is the size. A NUL ends what a
+// line means (as in a C string) but its bytes stay part of the line.
+struct ProfileLine {
+    enum class Kind : unsigned char {
+        Blank,   // nothing but spaces and tabs
+        Comment, // ';' after leading blanks
+        Section, // "[name]", anything after ']' ignored
+        Key,     // "name=value" with a name that is not empty
+        Other,   // kept as it is, means nothing (also "[name" without ']')
+    };
+    Kind kind;
+    std::size_t begin;     // the line's first byte
+    std::size_t end;       // one past its last byte before the line break
+    std::size_t next;      // past the line break (CR LF, LF or CR; == end at the end of file)
+    std::size_t nameBegin; // Section, Key: the name, blanks trimmed
+    std::size_t nameEnd;
+    std::size_t valueBegin; // Key: the value, blanks trimmed, one pair of quotes removed
+    std::size_t valueEnd;
+};
+std::vector<ProfileLine> ProfileParseLines(std::string_view bytes);

@@ -1,0 +1,69 @@
+// What tests may reach of the platform beyond the program's own calls.
+//
+//   PlatformInit(argc, argv)            sets up the GUI (offscreen when QT_QPA_PLATFORM says
+//                                       so); idempotent
+//   PlatformInstance()                  the program instance that WinMain receives
+//   PlatformSetMessageBoxHook(hook)     boxes go to the hook instead of the screen; the hook's
+//                                       result is MessageBox's result. Empty hook: real boxes
+//   PlatformSetDialogHook(hook)         called with each dialog right after WM_INITDIALOG and
+//                                       its first showing (modal or modeless)
+//   PlatformProcessEvents(ms)           runs the event loop for that long (timers fire)
+//   PlatformAttachMemoryComm(name, dev) OpenComm(name) reaches dev instead of a tty;
+//                                       nullptr detaches
+//   PlatformLiveGdiObjects()            bitmaps and DCs created and not yet deleted
+//   PlatformSurfacePixel(window, x, y)  0xRRGGBB of the window's or control's surface
+//   PlatformSaveScreenshot(window, png) the window as the screen shows it, with its frame
+//                                       contents; FALSE on failure
+//   PlatformWidget(window)              the Qt widget of a window or control, for Qt Test;
+//                                       nullptr for a window that is gone
+//   PlatformInstallSessionSignals()     SIGTERM, SIGHUP and SIGINT reach every top-level class
+//                                       window as WM_QUERYENDSESSION, then WM_ENDSESSION
+//                                       (main() does this before WinMain); idempotent
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/comm.h"
+#include "platform/types.h"
+
+void PlatformInit(int* argc, char** argv);
+HINSTANCE PlatformInstance();
+
+using MessageBoxHook = std::function<int(HWND owner, LPCSTR text, LPCSTR caption, UINT type)>;
+void PlatformSetMessageBoxHook(MessageBoxHook hook);
+
+using DialogHook = std::function<void(HWND dialog)>;
+void PlatformSetDialogHook(DialogHook hook);
+
+void PlatformProcessEvents(int milliseconds);
+
+// A serial device held in memory.
+struct MemoryCommDevice {
+    std::string received;     // every byte written by the program, in order
+    std::deque<char> pending; // bytes waiting to be read by the program
+    bool refuseOpen = false;  // as if another program held the port
+    bool gone = false;        // unplugged: reads bring nothing
+    bool isOpen = false;
+    int opens = 0;
+    int closes = 0;
+    UINT inQueue = 0;
+    UINT outQueue = 0;
+    DCB state{}; // as last applied with SetCommState
+    int stateSets = 0;
+
+    void feed(const std::string& bytes)
+    {
+        pending.insert(pending.end(), bytes.begin(), bytes.end());
+    }
+};
+void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device);
+
+int PlatformLiveGdiObjects();
+DWORD PlatformSurfacePixel(HWND window, int x, int y);
+BOOL PlatformSaveScreenshot(HWND window, const char* pngPath);
+
+class QWidget;
+QWidget* PlatformWidget(HWND window);
+void PlatformInstallSessionSignals();

@@ -1,0 +1,14 @@
+// Text encoding at the edge of the platform: the program's texts are Windows-1252 bytes.
+//
+//   AnsiToUtf8(text)      Windows-1252 to UTF-8 (bytes with no character become U+FFFD)
+//   Utf8ToAnsi(text)      UTF-8 to Windows-1252 ('?' for what it cannot hold)
+//   AnsiToUpper(byte)     the upper-case letter of a Windows-1252 byte (a-z, à-þ but ÷, š œ ž ÿ)
+//   AnsiCompareNoCase(a, b)  <0, 0, >0 comparing Windows-1252 texts without regard to case
+#pragma once
+
+#include <string>
+
+std::string AnsiToUtf8(const std::string& text);
+std::string Utf8ToAnsi(const std::string& text);
+unsigned char AnsiToUpper(unsigned char c);
+int AnsiCompareNoCase(const char* a, const char* b);

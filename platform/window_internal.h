@@ -1,0 +1,120 @@
+// Inside the platform only: what a window is, and what the window, queue, dialog and control
+// files share. Qt allowed.
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+struct WindowClassRecord {
+    WNDCLASS record{};
+    std::string name;
+    std::string menuName;
+};
+
+enum class WindowKind { Class, Dialog, Control };
+
+enum class ControlKind {
+    None,
+    PushButton,
+    OwnerDraw,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Edit,
+    MultiLineEdit,
+    Static,
+    Frame,
+    Generic,
+};
+
+struct PlatformWindow {
+    WindowKind kind = WindowKind::Class;
+    ControlKind control = ControlKind::None;
+    bool alive = true;
+    bool destroying = false;
+    QPointer<QWidget> widget;
+    const WindowClassRecord* windowClass = nullptr;
+    WNDPROC windowProc = nullptr;
+    DLGPROC dialogProc = nullptr;
+    PlatformWindow* parent = nullptr;      // a child's parent, a top-level window's owner
+    std::vector<PlatformWindow*> children; // creation order, which is the tab order
+    std::vector<PlatformWindow*> owned;    // top-level windows it owns
+    int id = 0;
+    DWORD style = 0;
+    bool disabled = false;
+    std::string text; // Windows-1252
+
+    // Dialogs
+    bool ended = false;
+    int result = 0;
+    int baseX = 4;
+    int baseY = 8;
+    PlatformWindow* disabledOwner = nullptr; // the owner a modal dialog disabled
+
+    // The persistent surface of class windows and owner-drawn buttons.
+    QImage surface;
+    QRect invalid; // what the next WM_PAINT has to draw; empty when valid
+    bool erase = false;
+    HDC ownDc = nullptr;
+    bool shownOnce = false;
+    bool focused = false;
+    MINMAXINFO minMax{};
+
+    bool isChild() const { return kind == WindowKind::Control || (style & WS_CHILD) != 0; }
+};
+
+struct PlatformIcon {
+    QIcon icon;
+    QCursor cursor;
+};
+
+// Lifetime and lookup
+void platformEnsureApp();
+PlatformWindow* platformLive(HWND window);
+PlatformWindow* platformNewWindow(WindowKind kind);
+void platformAttachWidget(PlatformWindow* window, QWidget* widget);
+PlatformWindow* platformWindowOf(const QWidget* widget); // nearest window up the tree
+PlatformWindow* platformTopLevel(PlatformWindow* window);
+std::vector<PlatformWindow*> platformLiveWindows();
+void platformActivate(PlatformWindow* window); // raises its top-level window and activates it
+
+// Texts at the Qt boundary
+QString platformToQt(const std::string& ansi);
+std::string platformFromQt(const QString& text);
+int platformCopyText(const std::string& text, LPSTR buffer, int size);
+
+// The queue
+bool platformPeekMessage(MSG* message, bool takeQuit); // posted, then WM_QUIT, then WM_PAINT
+void platformWaitForEvents();
+void platformFlushDeletes();
+void platformForgetWindow(PlatformWindow* window); // its timers and queued messages
+bool platformQuitPending();
+
+// Procedures
+LRESULT platformDefaultWindowText(PlatformWindow* window, UINT message, WPARAM wParam,
+                                  LPARAM lParam);
+LRESULT platformDefaultDialog(PlatformWindow* dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam, LPARAM lParam);
+void platformShowDialogText(PlatformWindow* dialog);
+
+// Controls
+PlatformWindow* platformCreateControl(PlatformWindow* dialog, const DialogItemTemplate& item);
+void platformSendDrawItem(PlatformWindow* control, UINT action);
+void platformLinkControls(PlatformWindow* dialog); // tab order and mnemonics
+QRect platformDialogRect(const PlatformWindow* dialog, int x, int y, int cx, int cy);
+
+// Painting
+void platformPaintNow(PlatformWindow* window);
+void platformResizeSurface(PlatformWindow* window, QSize size, QColor fill);
+QColor platformBackground(const PlatformWindow* window);

@@ -1,0 +1,4 @@
+#include "settings/current_settings.h"
+
+// Static storage: every text empty and every number 0 at program start.
+CurrentSettingsRecord CurrentSettings;

@@ -1,0 +1,111 @@
+#include "settings/profile_store.h"
+
+#include <cstdio>
+
+#include "platform/windows.h"
+#include "settings/parameter_sets.h"
+#include "ui/app.h"
+
+namespace
+{
+
+const char sizeDefault[] = "10 10 100 50";
+
+template <std::size_t Width>
+void readKey(const char* key, const char* fallback, char (&field)[Width])
+{
+    GetProfileString(ProfileSection, key, fallback, field, static_cast<int>(Width));
+}
+
+void writeNumber(const char* key, long value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", value);
+    WriteProfileString(ProfileSection, key, text);
+}
+
+// A choice that does not begin with a number falls back to the first entry of its list.
+template <std::size_t Width> short readChoice(const char* key, char (&field)[Width])
+{
+    constexpr int noNumber = -100000;
+    readKey(key, "0", field);
+    int index = leadingDecimal(field, noNumber);
+    if (index == noNumber) {
+        copyField(field, "0");
+        index = 0;
+    }
+    return static_cast<short>(index);
+}
+
+} // namespace
+
+int readWindowSize(const char* text, int numbers[4])
+{
+    int read[4];
+    const char* next = text;
+    for (int i = 0; i < 4; ++i) {
+        next = readDecimal(next, &read[i]);
+        if (next == nullptr) {
+            readWindowSize(sizeDefault, numbers);
+            return 0;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        numbers[i] = read[i];
+    return 1;
+}
+
+void loadSettings()
+{
+    CurrentSettings.displayStyle =
+        static_cast<short>(GetProfileInt(ProfileSection, "DISPSTYLE", 0));
+
+    char size[100];
+    readKey("SIZE", sizeDefault, size);
+    int rect[4];
+    readWindowSize(size, rect);
+    MoveWindow(mainWindow, rect[0], rect[1], rect[2], rect[3], TRUE);
+    ShowWindow(mainWindow, SW_SHOW);
+
+    deriveS27Value(readChoice("S27", CurrentSettings.s27Choice));
+    deriveS28Value(readChoice("S28", CurrentSettings.s28Choice));
+    readKey("ISDN_NR", "", CurrentSettings.dialNumber);
+    readKey("LOCAL_MSN", "0", CurrentSettings.localMsn);
+    readKey("CURRPAR", "", CurrentSettings.currentSetName);
+
+    char record[100];
+    readKey(CurrentSettings.currentSetName, "", record);
+    parseSetRecord(record, StartupForm, nullptr);
+}
+
+void saveSettings()
+{
+    const char* style = IsIconic(mainWindow) ? "2" : IsZoomed(mainWindow) ? "3" : "5";
+    WriteProfileString(ProfileSection, "STYLE", style);
+    writeNumber("DISPSTYLE", CurrentSettings.displayStyle);
+
+    RECT window;
+    GetWindowRect(mainWindow, &window);
+    char size[64];
+    std::snprintf(size, sizeof size, "%ld %ld %ld %ld", static_cast<long>(window.left),
+                  static_cast<long>(window.top), static_cast<long>(window.right - window.left),
+                  static_cast<long>(window.bottom - window.top));
+    WriteProfileString(ProfileSection, "SIZE", size);
+
+    WriteProfileString(ProfileSection, "S27", CurrentSettings.s27Choice);
+    WriteProfileString(ProfileSection, "S28", CurrentSettings.s28Choice);
+    WriteProfileString(ProfileSection, "ISDN_NR", CurrentSettings.dialNumber);
+}
+
+void loadPortSettings()
+{
+    readKey("COM", "", CurrentSettings.portName);
+    readKey("BAUD", "", CurrentSettings.baudText);
+}
+
+void saveInterfaceSettings()
+{
+    WriteProfileString(ProfileSection, "COM", CurrentSettings.portName);
+    WriteProfileString(ProfileSection, "BAUD", CurrentSettings.baudText);
+    WriteProfileString(ProfileSection, "LOCAL_MSN", CurrentSettings.localMsn);
+}

@@ -1,0 +1,16 @@
+// The fixed keys of the program's profile section, moved between the profile and the
+// current settings at well-defined moments.
+#pragma once
+
+// While the main window is created: style, timers, numbers, current set; places and shows
+// the main window.
+void loadSettings();
+// When the main window is destroyed: STYLE, DISPSTYLE, SIZE, S27, S28, ISDN_NR.
+void saveSettings();
+// Right after start-up: COM and BAUD.
+void loadPortSettings();
+// When the interface dialog is confirmed: COM, BAUD, LOCAL_MSN.
+void saveInterfaceSettings();
+
+// The four numbers of a SIZE value; 0 (and the defaults 10 10 100 50) when it holds fewer.
+int readWindowSize(const char* text, int numbers[4]);

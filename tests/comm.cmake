@@ -1,0 +1,1 @@
+revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp LIBS platform_comm)

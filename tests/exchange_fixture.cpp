@@ -1,0 +1,133 @@
+#include "exchange_fixture.h"
+
+#include <cstdio>
+
+std::string visible(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\r')
+            out += "<CR>";
+        else if (c == '\n')
+            out += "<LF>";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            out += hex;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+FakeAdapter::FakeAdapter()
+{
+    replies["ATI"] = "\r\n210-2\r\n\r\nOK\r\n";
+    replies["AT&V"] = "\r\nACTIVE PROFILE:\r\nE0 Q0 V1\r\nS96:032 EIB-Protokoll erlaubt\r\n"
+                      "S27:000 S28:000\r\n\r\nOK\r\n";
+}
+
+void FakeAdapter::answer()
+{
+    while (seen < device.received.size()) {
+        char c = device.received[seen++];
+        if (c != '\n') {
+            partial += c;
+            continue;
+        }
+        auto it = replies.find(partial);
+        if (it != replies.end())
+            device.feed(it->second);
+        else if (partial.rfind("ATD", 0) == 0)
+            device.feed(dialReply);
+        else if (partial.rfind("AT", 0) == 0)
+            device.feed("\r\nOK\r\n");
+        partial.clear();
+    }
+}
+
+void FakeAdapter::reset()
+{
+    device = MemoryCommDevice{};
+    seen = 0;
+    partial.clear();
+}
+
+void ExchangeTest::SetUp()
+{
+    CurrentSettings = CurrentSettingsRecord{};
+    copyField(CurrentSettings.portName, "COM1");
+    copyField(CurrentSettings.baudText, "9600");
+    copyField(CurrentSettings.localMsn, "12");
+    copyField(CurrentSettings.dialNumber, "012 345");
+    CurrentSettings.s27Value = 30;
+    CurrentSettings.s28Value = 2;
+    pcExchange = AtExchange{};
+    eibExchange = AtExchange{};
+    AdapterPort.commId = -1;
+    instanceHandle = PlatformInstance();
+    mainWindow = nullptr;
+    PlatformAttachMemoryComm("COM1", &adapter.device);
+    PlatformSetMessageBoxHook([this](HWND, LPCSTR text, LPCSTR caption, UINT type) {
+        boxes.push_back({text, caption, type, adapter.device.received});
+        return IDOK;
+    });
+}
+
+void ExchangeTest::TearDown()
+{
+    if (dialog != nullptr && IsWindow(dialog))
+        DestroyWindow(dialog);
+    closeAdapterPort();
+    PlatformAttachMemoryComm("COM1", nullptr);
+    PlatformSetMessageBoxHook(nullptr);
+}
+
+void ExchangeTest::open(DLGPROC dialogProcedure)
+{
+    procedure = dialogProcedure;
+    exchange = dialogProcedure == pcSideExchangeProc ? &pcExchange : &eibExchange;
+    dialog = CreateDialog(instanceHandle, "Send", nullptr, procedure);
+    ASSERT_NE(dialog, nullptr);
+}
+
+void ExchangeTest::openEibSide()
+{
+    open(eibSideExchangeProc);
+}
+
+void ExchangeTest::tick(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        SendMessage(dialog, WM_TIMER, ExchangeTimer, 0);
+        adapter.answer();
+    }
+}
+
+void ExchangeTest::rawTick(int count)
+{
+    for (int i = 0; i < count; ++i)
+        SendMessage(dialog, WM_TIMER, ExchangeTimer, 0);
+}
+
+int ExchangeTest::runToEnd(int limit)
+{
+    for (int ticks = 1; ticks <= limit; ++ticks) {
+        tick();
+        if (ended())
+            return ticks;
+    }
+    return -1;
+}
+
+std::string ExchangeTest::text(int id)
+{
+    char buffer[512];
+    GetDlgItemText(dialog, id, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string configureStream(const std::string& registerCommand)
+{
+    return std::string("AT\nAT&F\nATE0Q0\n") + "ATI\n" + registerCommand + "\n" + "AT&V\n";
+}

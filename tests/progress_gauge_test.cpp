@@ -1,0 +1,169 @@
+// The progress gauge: the value of each draw request and the cells it draws.
+#include "exchange_fixture.h"
+#include "link/progress_gauge.h"
+
+struct LookCase {
+    short value;
+    const char* tile;
+    int coloured;
+};
+
+TEST(ProgressGauge, ValueChoosesTileAndColouredCells)
+{
+    const LookCase cases[] = {
+        {-32768, "k4", 21}, {-300, "k4", 21}, {-150, "k4", 21}, {-101, "k4", 21}, {-100, "k3", 21},
+        {-50, "k3", 21},    {-2, "k3", 21},   {-1, "k2", 1},    {0, "k2", 1},     {4, "k2", 1},
+        {5, "k2", 2},       {9, "k2", 2},     {10, "k2", 3},    {100, "k2", 21},  {104, "k2", 21},
+        {105, "k2", 22},    {109, "k2", 22},  {110, "k2", 23},
+    };
+    for (const LookCase& c : cases) {
+        GaugeLook look = gaugeLookFor(c.value);
+        EXPECT_STREQ(look.tile, c.tile) << c.value;
+        EXPECT_EQ(look.coloured, c.coloured) << c.value;
+    }
+}
+
+TEST(ProgressGauge, DiallingHalvesTheCountTowardZero)
+{
+    struct ValueCase {
+        short count;
+        short idleLimit;
+        short value;
+    };
+    const ValueCase cases[] = {
+        {-3, 200, -1}, {-100, 200, -50}, {-300, 200, -150}, {10, 200, 5},
+        {11, 200, 5},  {-100, 20, -100}, {37, 20, 37},
+    };
+    for (const ValueCase& c : cases) {
+        AtExchange exchange{};
+        exchange.gaugeCount = c.count;
+        exchange.idleLimit = c.idleLimit;
+        EXPECT_EQ(gaugeValueFor(exchange), c.value) << c.count << "/" << c.idleLimit;
+    }
+}
+
+// Draw requests that only move focus draw nothing, so no surface is needed.
+void focusRequests(AtExchange& exchange, int count, std::vector<GaugeLook>& looks)
+{
+    DRAWITEMSTRUCT request{};
+    request.CtlType = ODT_BUTTON;
+    request.itemAction = ODA_FOCUS;
+    for (int i = 0; i < count; ++i) {
+        looks.push_back(gaugeLookFor(gaugeValueFor(exchange)));
+        drawGaugeRequest(nullptr, exchange, &request);
+    }
+}
+
+TEST(ProgressGauge, EndBarsLastUntilTheCountHasClimbedBack)
+{
+    AtExchange failed{};
+    failed.idleLimit = 20;
+    failed.gaugeCount = GaugeFailed;
+    std::vector<GaugeLook> looks;
+    focusRequests(failed, 100, looks);
+    for (int i = 0; i < 99; ++i)
+        EXPECT_STREQ(looks[static_cast<std::size_t>(i)].tile, "k3") << "draw " << i + 1;
+    EXPECT_STREQ(looks[99].tile, "k2");
+    EXPECT_EQ(looks[99].coloured, 1);
+
+    AtExchange succeeded{};
+    succeeded.idleLimit = 20;
+    succeeded.gaugeCount = GaugeSucceeded;
+    looks.clear();
+    focusRequests(succeeded, 201, looks);
+    EXPECT_STREQ(looks[199].tile, "k4");
+    EXPECT_STREQ(looks[200].tile, "k3") << "the 201st draw after success";
+}
+
+TEST(ProgressGauge, CountStopsAtTheTopInsteadOfTurningGreen)
+{
+    AtExchange exchange{};
+    exchange.idleLimit = 200;
+    exchange.gaugeCount = 0x7FFE;
+    std::vector<GaugeLook> looks;
+    focusRequests(exchange, 3, looks);
+    EXPECT_EQ(exchange.gaugeCount, 0x7FFF);
+    EXPECT_STREQ(looks.back().tile, "k2");
+}
+
+class GaugePixelTest : public ExchangeTest
+{
+  protected:
+    HWND gauge = nullptr;
+    int width = 0;
+
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        open();
+        gauge = GetDlgItem(dialog, GaugeControl);
+        RECT client;
+        GetClientRect(gauge, &client);
+        width = client.right - client.left;
+    }
+
+    // Draws once with this count and limit, as a tick's redraw does.
+    void drawWith(short count, short idleLimit)
+    {
+        pcExchange.gaugeCount = count;
+        pcExchange.idleLimit = idleLimit;
+        redrawGauge(dialog);
+    }
+
+    DWORD cellFace(int cell) { return PlatformSurfacePixel(gauge, cell * GaugeCellWidth + 8, 16); }
+};
+
+constexpr DWORD blue = 0x000080, red = 0xFF0000, green = 0x00FF00, grey = 0xC0C0C0;
+
+TEST_F(GaugePixelTest, CellsShowTheirTiles)
+{
+    struct PixelCase {
+        short count;
+        short idleLimit;
+        DWORD colour;
+        int coloured;
+    };
+    const PixelCase cases[] = {
+        {0, 20, blue, 1},     {-1, 20, blue, 1},   {4, 20, blue, 1},      {50, 20, blue, 11},
+        {-2, 20, red, 21},    {-100, 20, red, 21}, {-101, 20, green, 21}, {-300, 200, green, 21},
+        {-100, 200, red, 21}, {-3, 200, blue, 1},  {40, 200, blue, 5},    {100, 20, blue, 21},
+    };
+    ASSERT_GT(width, 5 * GaugeCellWidth);
+    for (const PixelCase& c : cases) {
+        drawWith(c.count, c.idleLimit);
+        for (int cell = 0; cell * GaugeCellWidth + 8 < width; ++cell) {
+            DWORD expected = cell < c.coloured ? c.colour : grey;
+            EXPECT_EQ(cellFace(cell), expected)
+                << "count " << c.count << " limit " << c.idleLimit << " cell " << cell;
+        }
+    }
+    // Tile edges: a sunken blue cell has a black outer left edge, the raised grey one a
+    // white one.
+    drawWith(0, 20);
+    EXPECT_EQ(PlatformSurfacePixel(gauge, 0, 16), 0x000000u);
+    EXPECT_EQ(PlatformSurfacePixel(gauge, GaugeCellWidth, 16), 0xFFFFFFu);
+}
+
+TEST_F(GaugePixelTest, FocusAloneDrawsNothingButAdvances)
+{
+    drawWith(0, 20);
+    ASSERT_EQ(cellFace(5), grey);
+    pcExchange.gaugeCount = 100;
+    DRAWITEMSTRUCT request{};
+    request.CtlType = ODT_BUTTON;
+    request.CtlID = GaugeControl;
+    request.itemAction = ODA_FOCUS;
+    request.hwndItem = gauge;
+    SendMessage(dialog, WM_DRAWITEM, GaugeControl, reinterpret_cast<LPARAM>(&request));
+    EXPECT_EQ(pcExchange.gaugeCount, 101);
+    EXPECT_EQ(cellFace(5), grey) << "nothing drawn";
+}
+
+TEST_F(GaugePixelTest, EveryDrawReleasesItsBitmapsAndContext)
+{
+    const int before = PlatformLiveGdiObjects();
+    for (short count : {0, 50, -2, -101, 200})
+        drawWith(count, 20);
+    EXPECT_EQ(PlatformLiveGdiObjects(), before);
+    EXPECT_TRUE(boxes.empty()) << "every tile loads";
+}

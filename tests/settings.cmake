@@ -1,0 +1,3 @@
+# The current settings, the profile store and the parameter sets.
+revuvodi_add_test(settings_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/parameter_sets_test.cpp)

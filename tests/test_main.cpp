@@ -1,0 +1,21 @@
+// Test entry: the folders the tests need in the environment, the GUI on the offscreen
+// platform when the test asks for it, then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#ifdef REVUVODI_TEST_GUI
+#include "platform/testhooks.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    setenv("REVUVODI_BUILD_DIR", REVUVODI_BUILD_DIR_VALUE, 0);
+    setenv("REVUVODI_SOURCE_DIR", REVUVODI_SOURCE_DIR_VALUE, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::InitGoogleTest(&argc, argv);
+#ifdef REVUVODI_TEST_GUI
+    PlatformInit(&argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}
