@@ -1,21 +1,33 @@
 // The application: Qt set up with the look of a classic grey desktop, the program instance,
 // system metrics, icons and cursors, the test views of windows, and the end of the session
 // through signals.
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <qdrawutil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -68,6 +80,90 @@ QPalette classicPalette()
     return palette;
 }
 
+// Fusion with the edges of the classic three-dimensional dialogs: edits, multi-line edits
+// and lists sunk into the face by two pixels, push buttons raised with a dark outline, the
+// default button framed in black. The simple lines also paint faster than Fusion's rounded,
+// smoothed frames, which the exchange's fields are repainted with several times a second.
+class ClassicStyle : public QProxyStyle
+{
+  public:
+    ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        switch (element) {
+        case PE_FrameLineEdit: qDrawWinPanel(painter, option->rect, option->palette, true); return;
+        case PE_PanelLineEdit:
+            if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+                int edge = frame->lineWidth;
+                painter->fillRect(option->rect.adjusted(edge, edge, -edge, -edge),
+                                  option->palette.brush(QPalette::Base));
+                if (edge > 0)
+                    drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+                return;
+            }
+            break;
+        case PE_IndicatorCheckBox:
+            // A checked menu item shows the bare check mark, an unchecked one nothing.
+            if (qobject_cast<const QMenu*>(widget) != nullptr) {
+                if (option->state & State_On)
+                    drawCheckMark(painter, option);
+                return;
+            }
+            break;
+        case PE_Frame:
+            if (option->state & State_Sunken) {
+                qDrawWinPanel(painter, option->rect, option->palette, true);
+                return;
+            }
+            break;
+        case PE_PanelButtonCommand: {
+            bool down = option->state & (State_Sunken | State_On);
+            QRect face = option->rect;
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            if (button != nullptr && (button->features & QStyleOptionButton::DefaultButton)) {
+                painter->setPen(option->palette.color(QPalette::Shadow));
+                painter->drawRect(face.adjusted(0, 0, -1, -1));
+                face.adjust(1, 1, -1, -1);
+            }
+            QBrush fill = option->palette.brush(QPalette::Button);
+            qDrawWinButton(painter, face, option->palette, down, &fill);
+            return;
+        }
+        default: break;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    static void drawCheckMark(QPainter* painter, const QStyleOption* option)
+    {
+        QRect box = option->rect.adjusted(2, 2, -2, -2);
+        QColor ink = option->palette.color(
+            (option->state & State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(ink, 2));
+        const QPoint points[] = {
+            QPoint(box.left(), box.top() + box.height() / 2),
+            QPoint(box.left() + box.width() / 3, box.bottom()),
+            QPoint(box.right(), box.top()),
+        };
+        painter->drawPolyline(points, 3);
+        painter->restore();
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_DefaultFrameWidth && (qobject_cast<const QLineEdit*>(widget) ||
+                                               qobject_cast<const QAbstractScrollArea*>(widget) ||
+                                               qobject_cast<const QComboBox*>(widget)))
+            return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 int sessionPipe[2] = {-1, -1};
 
 extern "C" void onSessionSignal(int signal)
@@ -102,6 +198,26 @@ void endSession()
 
 } // namespace
 
+void PlatformShutDown()
+{
+    if (qApp == nullptr)
+        return;
+    platformShutDownWindows();
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        windows.append(widget);
+    for (const QPointer<QWidget>& widget : windows) {
+        if (widget && widget->parentWidget() == nullptr)
+            delete widget.data();
+    }
+    delete qApp;
+    for (int& end : sessionPipe) {
+        if (end >= 0)
+            close(end);
+        end = -1;
+    }
+}
+
 void PlatformInit(int* argc, char** argv)
 {
     if (QCoreApplication::instance() != nullptr)
@@ -113,7 +229,7 @@ void PlatformInit(int* argc, char** argv)
     // Qt keeps the count and the list for its lifetime; main()'s own outlive it.
     new QApplication(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ClassicStyle);
     QApplication::setPalette(classicPalette());
     QFont font(sansFamily());
     font.setStyleHint(QFont::SansSerif);
@@ -143,7 +259,17 @@ int GetSystemMetrics(int index)
     case SM_CYCAPTION: return 20;
     case SM_CXFRAME:
     case SM_CYFRAME: return 4;
-    case SM_CYMENU: return QFontMetrics(QApplication::font()).height() + 6;
+    case SM_CYMENU: {
+        // What a menu bar of this style and font needs; the frames give it exactly this.
+        static const int height = [] {
+            QMenuBar sample;
+            sample.setNativeMenuBar(false);
+            sample.addAction(QStringLiteral("&Xy"));
+            return std::max(sample.sizeHint().height(),
+                            QFontMetrics(QApplication::font()).height() + 4);
+        }();
+        return height;
+    }
     }
     return 0;
 }

@@ -182,11 +182,10 @@ PlatformWindow* buildDialog(const DialogTemplate* dialogTemplate, HWND owner, DL
         platformCreateControl(dialog, dialogTemplate->items[i]);
     platformLinkControls(dialog);
 
-    if (ownerWindow != nullptr && ownerWindow->widget) {
-        ownerWindow->widget->winId();
+    if (QWindow* ownerHandle = platformNativeWindow(ownerWindow)) {
         widget->winId();
         if (widget->windowHandle() != nullptr)
-            widget->windowHandle()->setTransientParent(ownerWindow->widget->windowHandle());
+            widget->windowHandle()->setTransientParent(ownerHandle);
     }
     return dialog;
 }

@@ -70,6 +70,42 @@ constexpr UINT ODS_DISABLED = 0x0004;
 constexpr UINT ODS_FOCUS = 0x0010;
 
 // Button messages
+// List boxes, one item high: LB_GETTOPINDEX is the item in view. Results LB_ERR on failure.
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_SORT = 0x0002;
+constexpr UINT LB_ADDSTRING = 0x0401;
+constexpr UINT LB_SETCURSEL = 0x0407;
+constexpr UINT LB_GETCURSEL = 0x0409;
+constexpr UINT LB_GETCOUNT = 0x040C;
+constexpr UINT LB_GETTOPINDEX = 0x040F;
+constexpr UINT LB_SETTOPINDEX = 0x0418;
+constexpr LRESULT LB_ERR = -1;
+constexpr WORD LBN_SELCHANGE = 1;
+
+// Drop-down combo boxes with an edit field; CBS_SORT keeps the list sorted without regard
+// to case. CB_FINDSTRINGEXACT (wParam: the item after which to start, -1 for the top;
+// lParam: the text) searches without regard to case and wraps round. Results CB_ERR on
+// failure.
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_AUTOHSCROLL = 0x0040;
+constexpr DWORD CBS_SORT = 0x0100;
+constexpr UINT CB_LIMITTEXT = 0x0401;
+constexpr UINT CB_ADDSTRING = 0x0403;
+constexpr UINT CB_DELETESTRING = 0x0404;
+constexpr UINT CB_GETCOUNT = 0x0406;
+constexpr UINT CB_GETLBTEXT = 0x0408;
+constexpr UINT CB_FINDSTRINGEXACT = 0x0418;
+constexpr LRESULT CB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_EDITCHANGE = 5;
+constexpr WORD CBN_EDITUPDATE = 6;
+
+// Edits: EM_LIMITTEXT (wParam: the most characters the user may type; 0 for no limit).
+constexpr UINT EM_LIMITTEXT = 0x0415;
+
+// Radio buttons: checks id and clears the others of first..last.
+void CheckRadioButton(HWND dialog, int first, int last, int id);
+
 constexpr UINT BM_GETCHECK = 0x0400;
 constexpr UINT BM_SETCHECK = 0x0401;
 

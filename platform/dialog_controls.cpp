@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/dialog_lists.h"
 #include "platform/gdi_internal.h"
 #include "platform/text.h"
 #include "platform/window_internal.h"
@@ -114,6 +115,9 @@ class OwnerDrawButton : public QAbstractButton
 
     void showEvent(QShowEvent* event) override
     {
+        // Polishing a button clears the attribute again. Without it the dialog paints its
+        // face under the gauge on every one of the gauge's draws.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         QAbstractButton::showEvent(event);
         if (!control_->shownOnce && control_->alive) {
             control_->shownOnce = true;
@@ -142,7 +146,8 @@ class OwnerDrawButton : public QAbstractButton
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractButton::resizeEvent(event);
-        platformResizeSurface(control_, size(), ButtonFace);
+        if (control_->alive)
+            platformResizeSurface(control_, size(), ButtonFace);
     }
 
   private:
@@ -316,10 +321,22 @@ void showText(PlatformWindow* control)
             label->setText(prefix ? withoutMnemonic(shown) : shown);
         break;
     }
-    case ControlKind::Edit: static_cast<QLineEdit*>(widget)->setText(platformToQt(text)); break;
-    case ControlKind::MultiLineEdit:
-        static_cast<QPlainTextEdit*>(widget)->setPlainText(shownLines(text, false));
+    // The exchange sets its fields on every tick, mostly to what they show already; an edit
+    // would lay out and repaint its text all the same.
+    case ControlKind::Edit: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        QString shown = platformToQt(text);
+        if (edit->text() != shown)
+            edit->setText(shown);
         break;
+    }
+    case ControlKind::MultiLineEdit: {
+        auto* edit = static_cast<QPlainTextEdit*>(widget);
+        QString shown = shownLines(text, false);
+        if (edit->toPlainText() != shown)
+            edit->setPlainText(shown);
+        break;
+    }
     default: break;
     }
 }
@@ -345,6 +362,10 @@ PlatformWindow* platformCreateControl(PlatformWindow* dialog, const DialogItemTe
         widget = makeEdit(control, parent);
     else if (className == "STATIC")
         widget = makeStatic(control, parent);
+    else if (className == "LISTBOX")
+        widget = platformMakeListBox(control, parent);
+    else if (className == "COMBOBOX")
+        widget = platformMakeComboBox(control, item, parent);
     else {
         control->control = ControlKind::Generic;
         widget = new QFrame(parent);
@@ -442,20 +463,24 @@ void platformSendDrawItem(PlatformWindow* control, UINT action)
     item.itemState = state;
     item.hwndItem = control;
     item.rcItem = RECT{0, 0, button->width(), button->height()};
-    QPointer<QWidget> guarded = button;
+    // The gauge draws itself in some twenty tiles; the screen learns of them once, afterwards.
+    QRect drawn;
     item.hDC = platformSurfaceDc(&control->surface, control->surface.rect(), QPoint(0, 0),
-                                 [guarded](const QRect& area) {
-                                     if (guarded)
-                                         guarded->update(area);
-                                 });
+                                 [&drawn](const QRect& area) { drawn |= area; });
+    QPointer<QWidget> guarded = button;
     SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(control->id),
                 reinterpret_cast<LPARAM>(&item));
     if (item.hDC != nullptr)
         platformFreeSurfaceDc(item.hDC);
+    if (guarded && !drawn.isEmpty())
+        guarded->update(drawn);
 }
 
 LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT listResult = 0;
+        platformListControlMessage(control, message, wParam, lParam, &listResult))
+        return listResult;
     switch (message) {
     case WM_SETTEXT:
         control->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";

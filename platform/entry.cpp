@@ -25,5 +25,7 @@ int main(int argc, char** argv)
     }
     std::vector<char> commandLine(line.begin(), line.end());
     commandLine.push_back('\0');
-    return WinMain(PlatformInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    int result = WinMain(PlatformInstance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    PlatformShutDown();
+    return result;
 }

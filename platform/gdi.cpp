@@ -217,13 +217,33 @@ HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
     return platformCreateBitmap(found->second);
 }
 
+int GetObject(HGDIOBJ object, int size, void* buffer)
+{
+    if (!platformIsGdiObject(object) || object->kind != PlatformGdiObject::Bitmap ||
+        buffer == nullptr || size < static_cast<int>(sizeof(BITMAP)))
+        return 0;
+    BITMAP* bitmap = static_cast<BITMAP*>(buffer);
+    *bitmap = BITMAP{};
+    bitmap->bmWidth = object->image.width();
+    bitmap->bmHeight = object->image.height();
+    bitmap->bmWidthBytes = static_cast<LONG>(object->image.bytesPerLine());
+    bitmap->bmPlanes = 1;
+    bitmap->bmBitsPixel = static_cast<WORD>(object->image.depth());
+    return static_cast<int>(sizeof(BITMAP));
+}
+
 HDC CreateCompatibleDC(HDC dc)
 {
     if (dc != nullptr && !platformIsDc(dc))
         return nullptr;
+    // Shared until drawn into: the gauge makes a memory DC for every one of its draws.
+    static const QImage blackPixel = [] {
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(Qt::black);
+        return pixel;
+    }();
     PlatformGdiObject* start = newObject(PlatformGdiObject::Bitmap);
-    start->image = QImage(1, 1, QImage::Format_RGB32);
-    start->image.fill(Qt::black);
+    start->image = blackPixel;
     auto* memory = new PlatformDc;
     memory->memory = true;
     memory->defaultBitmap = start;
@@ -292,9 +312,15 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         // The common case (tiles and pictures onto a window): rows copied as they are.
         const QRect origin = target.translated(-shift);
         const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
-        for (int row = 0; row < target.height(); ++row)
-            std::memcpy(into->scanLine(target.top() + row) + target.left() * 4,
-                        outOf->constScanLine(origin.top() + row) + origin.left() * 4, rowBytes);
+        // The image is detached once, not once a row as scanLine() would.
+        uchar* toRow = into->bits() + target.top() * into->bytesPerLine() + target.left() * 4;
+        const uchar* fromRow =
+            outOf->constBits() + origin.top() * outOf->bytesPerLine() + origin.left() * 4;
+        for (int row = 0; row < target.height(); ++row) {
+            std::memcpy(toRow, fromRow, rowBytes);
+            toRow += into->bytesPerLine();
+            fromRow += outOf->bytesPerLine();
+        }
     } else {
         // A copy first: source and destination may be the same surface, overlapping.
         const QImage piece = outOf->copy(target.translated(-shift));
@@ -359,11 +385,29 @@ int SetBkMode(HDC dc, int mode)
     return previous;
 }
 
+namespace
+{
+
+TextOutHook& textOutHook()
+{
+    static TextOutHook hook;
+    return hook;
+}
+
+} // namespace
+
+void PlatformSetTextOutHook(TextOutHook hook)
+{
+    textOutHook() = std::move(hook);
+}
+
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length)
 {
     // Text needs the font database, which exists only with a GUI application.
     if (!platformIsDc(dc) || length < 0 || (text == nullptr && length > 0) || qGuiApp == nullptr)
         return FALSE;
+    if (textOutHook())
+        textOutHook()(dc, x, y, std::string(text ? text : "", static_cast<std::size_t>(length)));
     if (length == 0)
         return TRUE;
     const QString string = QString::fromStdString(AnsiToUtf8(std::string(text, length)));

@@ -14,6 +14,8 @@
 //   SetBkMode(dc, mode)                 the previous mode
 //   TextOut(dc, x, y, text, length)     in the DC's font (the system font by default), black
 //   FillRect(dc, rect, brush)
+//   GetObject(bitmap, size, BITMAP*)    fills the bitmap's size; the bytes written, 0 for a
+//                                       bad handle or a buffer too small
 //
 // Every window DC draws into the window's persistent surface: what is drawn stays until it
 // is drawn over, and the surface is what the screen shows.
@@ -34,7 +36,18 @@ constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
 constexpr int SYSTEM_FONT = 13;
 
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+
 HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
+int GetObject(HGDIOBJ object, int size, void* buffer);
 HDC CreateCompatibleDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,

@@ -99,11 +99,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         EnableWindow(ownerWindow, FALSE);
         disabledOwner = true;
     }
-    if (ownerWindow != nullptr && ownerWindow->widget) {
-        ownerWindow->widget->winId();
+    if (QWindow* ownerHandle = platformNativeWindow(ownerWindow)) {
         box->winId();
         if (box->windowHandle() != nullptr)
-            box->windowHandle()->setTransientParent(ownerWindow->widget->windowHandle());
+            box->windowHandle()->setTransientParent(ownerHandle);
     }
     box->show();
     box->activateWindow();

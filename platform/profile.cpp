@@ -512,7 +512,9 @@ std::string applyWrite(const Profile& profile, std::string_view section, const c
     if (!value) {
         if (matches.empty())
             return bytes;
-        auto [header, end] = matches.front();
+        // Plain variables: clang 14 cannot capture structured bindings in a lambda.
+        const std::size_t header = matches.front().first;
+        const std::size_t end = matches.front().second;
         return without([&](std::size_t i) {
             return i > header && i < end && lines[i].kind == ProfileLine::Kind::Key &&
                    sameName(profile.name(lines[i]), keyName);

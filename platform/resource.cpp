@@ -29,6 +29,12 @@ std::map<std::string, const DialogTemplate*>& dialogs()
     return table;
 }
 
+std::map<std::string, const MenuTemplate*>& menus()
+{
+    static std::map<std::string, const MenuTemplate*> table;
+    return table;
+}
+
 std::map<std::string, Blob>& bitmaps()
 {
     static std::map<std::string, Blob> table;
@@ -59,6 +65,19 @@ BOOL find(std::map<std::string, Blob>& table, LPCSTR name, const unsigned char**
 void PlatformRegisterDialog(const DialogTemplate* dialogTemplate)
 {
     dialogs()[key(dialogTemplate->name)] = dialogTemplate;
+}
+
+void PlatformRegisterMenu(const MenuTemplate* menuTemplate)
+{
+    menus()[key(menuTemplate->name)] = menuTemplate;
+}
+
+const MenuTemplate* PlatformFindMenu(LPCSTR name)
+{
+    if (name == nullptr || reinterpret_cast<std::uintptr_t>(name) < 0x10000)
+        return nullptr;
+    auto it = menus().find(key(name));
+    return it == menus().end() ? nullptr : it->second;
 }
 
 void PlatformRegisterBitmap(LPCSTR name, const unsigned char* bytes, std::size_t size)

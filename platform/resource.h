@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/types.h"
 
 void PlatformRegisterDialog(const DialogTemplate* dialogTemplate);
@@ -16,6 +17,8 @@ void PlatformRegisterBitmap(LPCSTR name, const unsigned char* bytes, std::size_t
 void PlatformRegisterIcon(LPCSTR name, const unsigned char* bytes, std::size_t size);
 
 const DialogTemplate* PlatformFindDialog(LPCSTR name);
+// The menu template registered with PlatformRegisterMenu (declared in menu.h), or nullptr.
+const MenuTemplate* PlatformFindMenu(LPCSTR name);
 
 // Runs a registration function once at static initialisation.
 struct PlatformResources {

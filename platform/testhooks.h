@@ -14,11 +14,16 @@
 //   PlatformSurfacePixel(window, x, y)  0xRRGGBB of the window's or control's surface
 //   PlatformSaveScreenshot(window, png) the window as the screen shows it, with its frame
 //                                       contents; FALSE on failure
-//   PlatformWidget(window)              the Qt widget of a window or control, for Qt Test;
-//                                       nullptr for a window that is gone
+//   PlatformWidget(window)              the Qt widget of a window or control, for Qt Test:
+//                                       of a class window its client area, whose window()
+//                                       is the frame with the menu bar; nullptr for a
+//                                       window that is gone
 //   PlatformInstallSessionSignals()     SIGTERM, SIGHUP and SIGINT reach every top-level class
 //                                       window as WM_QUERYENDSESSION, then WM_ENDSESSION
 //                                       (main() does this before WinMain); idempotent
+//   PlatformShutDown()                  deletes every widget and the application (main() does
+//                                       this after WinMain), so that the font and window-system
+//                                       libraries end clean; every window is gone afterwards
 #pragma once
 
 #include <deque>
@@ -61,9 +66,13 @@ struct MemoryCommDevice {
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device);
 
 int PlatformLiveGdiObjects();
+// Called with every TextOut (the DC, the position and the Windows-1252 text) before it draws.
+using TextOutHook = std::function<void(HDC dc, int x, int y, const std::string& text)>;
+void PlatformSetTextOutHook(TextOutHook hook);
 DWORD PlatformSurfacePixel(HWND window, int x, int y);
 BOOL PlatformSaveScreenshot(HWND window, const char* pngPath);
 
 class QWidget;
 QWidget* PlatformWidget(HWND window);
 void PlatformInstallSessionSignals();
+void PlatformShutDown();

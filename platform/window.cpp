@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -27,14 +29,18 @@ struct Registry {
     // or at a window created later; they are only dropped from the live set.
     std::vector<std::unique_ptr<PlatformWindow>> all;
     std::unordered_set<PlatformWindow*> live;
+    // The live ones in the order of their creation; the queue looks through them for paints
+    // on every pass, and the destroyed ones add up over a session.
+    std::vector<PlatformWindow*> liveInOrder;
     QHash<const QWidget*, PlatformWindow*> byWidget;
     std::map<std::string, std::unique_ptr<WindowClassRecord>> classes;
 };
 
+// Never destroyed: widgets may still call back while the application shuts down at exit.
 Registry& registry()
 {
-    static Registry table;
-    return table;
+    static Registry* table = new Registry;
+    return *table;
 }
 
 std::string classKey(LPCSTR name)
@@ -53,8 +59,10 @@ const WindowClassRecord* findClass(LPCSTR name)
     return it == registry().classes.end() ? nullptr : it->second.get();
 }
 
-void postInput(PlatformWindow* window, UINT message, WPARAM wParam, const QPoint& at)
+void postInput(PlatformWindow* window, UINT message, WPARAM wParam, const QMouseEvent* event)
 {
+    QPoint at = event->position().toPoint();
+    platformNoteCursor(event->globalPosition().toPoint());
     PostMessage(window, message, wParam,
                 MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
 }
@@ -73,13 +81,44 @@ WPARAM mouseKeys(const QMouseEvent* event)
     return keys;
 }
 
-// The widget of a class window: it shows the window's persistent surface and turns what
-// Qt reports into the window's messages.
+ShowState trackedState(const PlatformWindow* window)
+{
+    return window->isChild() ? ShowState::Normal : window->showState;
+}
+
+WPARAM sizeKind(const PlatformWindow* window)
+{
+    switch (trackedState(window)) {
+    case ShowState::Minimized: return SIZE_MINIMIZED;
+    case ShowState::Maximized: return SIZE_MAXIMIZED;
+    case ShowState::Normal: break;
+    }
+    return SIZE_RESTORED;
+}
+
+// The surface follows the client's size, and the procedure hears of every new size once. Called
+// from the resize event and right after every change made here: a hidden widget gets its
+// resize event only when it is shown.
+void clientResized(PlatformWindow* window)
+{
+    if (!window->alive || !window->widget)
+        return;
+    QSize size = window->widget->size();
+    platformResizeSurface(window, size, platformBackground(window));
+    // Before WM_CREATE the procedure hears of no size; CreateWindow reports it afterwards.
+    if (!window->created || size == window->reportedSize)
+        return;
+    window->reportedSize = size;
+    SendMessage(window, WM_SIZE, sizeKind(window),
+                MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+}
+
+// The widget of a class window's client area: it shows the window's persistent surface and
+// turns what Qt reports into the window's messages.
 class ClassWindowWidget : public QWidget
 {
   public:
-    ClassWindowWidget(PlatformWindow* window, QWidget* parent, Qt::WindowFlags flags)
-        : QWidget(parent, flags), window_(window)
+    ClassWindowWidget(PlatformWindow* window, QWidget* parent) : QWidget(parent), window_(window)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
@@ -96,17 +135,95 @@ class ClassWindowWidget : public QWidget
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (!window_->alive)
+        clientResized(window_);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (window_->alive && event->button() == Qt::LeftButton)
+            postInput(window_, WM_LBUTTONDOWN, mouseKeys(event), event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (window_->alive && event->button() == Qt::LeftButton)
+            postInput(window_, WM_LBUTTONUP, mouseKeys(event), event);
+    }
+
+    // Qt reports the second press of a double click as a double click only.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (!window_->alive || event->button() != Qt::LeftButton)
             return;
-        platformResizeSurface(window_, size(), platformBackground(window_));
-        if (size() == reportedSize_)
+        bool doubleClicks =
+            window_->windowClass && (window_->windowClass->record.style & CS_DBLCLKS);
+        postInput(window_, doubleClicks ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, mouseKeys(event),
+                  event);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (window_->alive)
+            postInput(window_, WM_MOUSEMOVE, mouseKeys(event), event);
+    }
+
+  private:
+    PlatformWindow* window_;
+};
+
+// The top-level widget of a class window: the menu bar at the top, the client area below it.
+// The window manager's frame and caption lie around it.
+class FrameWidget : public QWidget
+{
+  public:
+    FrameWidget(PlatformWindow* window, Qt::WindowFlags flags)
+        : QWidget(nullptr, flags), window_(window)
+    {
+    }
+
+    void setMenuBar(QWidget* bar)
+    {
+        menuBar_ = bar;
+        if (bar != nullptr) {
+            bar->setParent(this);
+            bar->setFixedHeight(GetSystemMetrics(SM_CYMENU));
+            bar->show();
+        }
+        placeChildren();
+    }
+
+    int menuHeight() const { return menuBar_ ? GetSystemMetrics(SM_CYMENU) : 0; }
+
+    void placeChildren()
+    {
+        int top = menuHeight();
+        if (menuBar_)
+            menuBar_->setGeometry(0, 0, width(), top);
+        if (window_->widget) {
+            window_->widget->setGeometry(0, top, width(), std::max(height() - top, 0));
+            clientResized(window_);
+        }
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (window_->alive)
+            placeChildren();
+    }
+
+    // F10 reaches the menu from the keyboard as on the original desktop; here it opens the
+    // first pop-up, which Qt's menu bar then lets the arrows and letters work in.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        auto* bar = qobject_cast<QMenuBar*>(menuBar_.data());
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier && bar &&
+            !bar->actions().isEmpty()) {
+            bar->setActiveAction(bar->actions().first());
             return;
-        reportedSize_ = size();
-        WPARAM kind = isMinimized()   ? SIZE_MINIMIZED
-                      : isMaximized() ? SIZE_MAXIMIZED
-                                      : SIZE_RESTORED;
-        SendMessage(window_, WM_SIZE, kind,
-                    MAKELPARAM(static_cast<WORD>(width()), static_cast<WORD>(height())));
+        }
+        QWidget::keyPressEvent(event);
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -118,50 +235,42 @@ class ClassWindowWidget : public QWidget
             SendMessage(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (window_->alive && event->button() == Qt::LeftButton)
-            postInput(window_, WM_LBUTTONDOWN, mouseKeys(event), event->position().toPoint());
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (window_->alive && event->button() == Qt::LeftButton)
-            postInput(window_, WM_LBUTTONUP, mouseKeys(event), event->position().toPoint());
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        if (!window_->alive || event->button() != Qt::LeftButton)
-            return;
-        bool doubleClicks =
-            window_->windowClass && (window_->windowClass->record.style & CS_DBLCLKS);
-        postInput(window_, doubleClicks ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, mouseKeys(event),
-                  event->position().toPoint());
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (window_->alive)
-            postInput(window_, WM_MOUSEMOVE, mouseKeys(event), event->position().toPoint());
-    }
-
     void changeEvent(QEvent* event) override
     {
         QWidget::changeEvent(event);
-        if (event->type() == QEvent::ActivationChange && window_->alive && isWindow())
+        if (!window_->alive)
+            return;
+        if (event->type() == QEvent::ActivationChange)
             SendMessage(window_, isActiveWindow() ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+        // The user minimised or maximised the window through the window manager; the
+        // window's own calls keep the state themselves.
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            window_->showState = isMinimized()   ? ShowState::Minimized
+                                 : isMaximized() ? ShowState::Maximized
+                                                 : ShowState::Normal;
+        }
     }
 
   private:
     PlatformWindow* window_;
-    QSize reportedSize_;
+    QPointer<QWidget> menuBar_;
 };
+
+FrameWidget* frameOf(const PlatformWindow* window)
+{
+    return static_cast<FrameWidget*>(window->frame.data());
+}
+
+// An overlapped window always has a caption, whatever its style says.
+bool hasCaption(DWORD style)
+{
+    return (style & WS_CAPTION) == WS_CAPTION || !(style & WS_POPUP);
+}
 
 Qt::WindowFlags topLevelFlags(DWORD style)
 {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION)
+    if (hasCaption(style))
         flags |= Qt::WindowTitleHint;
     else if ((style & WS_POPUP) && !(style & (WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)))
         flags |= Qt::FramelessWindowHint;
@@ -174,10 +283,79 @@ Qt::WindowFlags topLevelFlags(DWORD style)
     return flags;
 }
 
-// What the frame adds around the client area; nothing until the window system has framed it.
-QSize frameExtra(const QWidget* widget)
+// What the window manager's frame and caption add around the frame widget, as the system
+// metrics tell the program. The program reckons window sizes with these numbers, so outer
+// sizes are mapped with them too, whatever the real window manager draws: a window then has
+// the client size the program meant on every desktop.
+QSize decoration(const PlatformWindow* window)
 {
-    return widget->frameGeometry().size() - widget->geometry().size();
+    if (window->isChild())
+        return QSize(0, 0);
+    DWORD style = window->style;
+    int side = 0;
+    if (style & (WS_THICKFRAME | WS_DLGFRAME))
+        side = GetSystemMetrics(SM_CXFRAME);
+    else if (style & WS_BORDER)
+        side = 1;
+    int top = side;
+    if (hasCaption(style))
+        top += GetSystemMetrics(SM_CYCAPTION);
+    return QSize(2 * side, top + side);
+}
+
+// The frame widget size for an outer size. Overlapped windows and those with a sizing frame
+// keep within the tracking limits of their answer to WM_GETMINMAXINFO; pop-ups take any size.
+QSize frameSizeFor(const PlatformWindow* window, QSize outer)
+{
+    if ((window->style & WS_THICKFRAME) || !(window->style & WS_POPUP)) {
+        const MINMAXINFO& limits = window->minMax;
+        outer = outer.expandedTo(QSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y))
+                    .boundedTo(QSize(limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y));
+    }
+    return (outer - decoration(window)).expandedTo(QSize(1, 1));
+}
+
+void askLimits(PlatformWindow* window)
+{
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    MINMAXINFO& limits = window->minMax;
+    limits = MINMAXINFO{};
+    limits.ptMaxSize = POINT{screen.width(), screen.height()};
+    limits.ptMaxPosition = POINT{screen.left(), screen.top()};
+    QSize least = decoration(window) + QSize(100, 0);
+    limits.ptMinTrackSize = POINT{least.width(), least.height()};
+    limits.ptMaxTrackSize = POINT{screen.width() + 8, screen.height() + 8};
+    SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    // A maximum below the minimum would leave Qt no size at all.
+    limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, limits.ptMinTrackSize.x);
+    limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, limits.ptMinTrackSize.y);
+}
+
+// What the user may drag the frame to: the tracking limits with a sizing frame, the size it
+// has without one.
+void applyLimits(PlatformWindow* window)
+{
+    QWidget* frame = window->frame.data();
+    if (window->style & WS_THICKFRAME) {
+        const MINMAXINFO& limits = window->minMax;
+        frame->setMinimumSize(
+            frameSizeFor(window, QSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y)));
+        frame->setMaximumSize(
+            frameSizeFor(window, QSize(limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y)));
+    } else {
+        frame->setFixedSize(frame->size());
+    }
+}
+
+void setOuterGeometry(PlatformWindow* window, int x, int y, QSize outer)
+{
+    QWidget* frame = window->frame.data();
+    QSize size = frameSizeFor(window, outer);
+    if (!(window->style & WS_THICKFRAME))
+        frame->setFixedSize(size);
+    frame->move(x, y);
+    frame->resize(size);
+    frameOf(window)->placeChildren();
 }
 
 void detach(PlatformWindow* window)
@@ -210,12 +388,19 @@ void destroyTree(PlatformWindow* window)
     window->alive = false;
     window->ended = true;
     registry().live.erase(window);
+    auto& order = registry().liveInOrder;
+    order.erase(std::remove(order.begin(), order.end(), window), order.end());
     if (window->widget)
         registry().byWidget.remove(window->widget.data());
+    if (window->frame)
+        registry().byWidget.remove(window->frame.data());
+    platformForgetMenu(window);
     if (window->ownDc != nullptr) {
         platformFreeSurfaceDc(window->ownDc);
         window->ownDc = nullptr;
     }
+    // The record stays for stale handles; its pixels need not.
+    window->surface = QImage();
 }
 
 LRESULT defaultTextMessage(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -223,8 +408,8 @@ LRESULT defaultTextMessage(PlatformWindow* window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_SETTEXT:
         window->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        if (window->widget)
-            window->widget->setWindowTitle(platformToQt(window->text));
+        if (QWidget* titled = window->frame ? window->frame.data() : window->widget.data())
+            titled->setWindowTitle(platformToQt(window->text));
         return TRUE;
     case WM_GETTEXT:
         return platformCopyText(window->text, reinterpret_cast<LPSTR>(lParam),
@@ -289,6 +474,7 @@ PlatformWindow* platformNewWindow(WindowKind kind)
     PlatformWindow* handle = window.get();
     registry().all.push_back(std::move(window));
     registry().live.insert(handle);
+    registry().liveInOrder.push_back(handle);
     return handle;
 }
 
@@ -315,14 +501,18 @@ PlatformWindow* platformTopLevel(PlatformWindow* window)
     return window;
 }
 
+void platformShutDownWindows()
+{
+    for (const auto& window : registry().all)
+        window->alive = false;
+    registry().live.clear();
+    registry().liveInOrder.clear();
+    registry().byWidget.clear();
+}
+
 std::vector<PlatformWindow*> platformLiveWindows()
 {
-    std::vector<PlatformWindow*> windows;
-    for (const auto& window : registry().all) {
-        if (window->alive)
-            windows.push_back(window.get());
-    }
-    return windows;
+    return registry().liveInOrder;
 }
 
 QString platformToQt(const std::string& ansi)
@@ -351,16 +541,43 @@ QWidget* PlatformWidget(HWND window)
     return live ? live->widget.data() : nullptr;
 }
 
+QWidget* platformTopWidget(const PlatformWindow* window)
+{
+    return window != nullptr && window->widget ? window->widget->window() : nullptr;
+}
+
+QWindow* platformNativeWindow(const PlatformWindow* window)
+{
+    QWidget* top = platformTopWidget(window);
+    if (top == nullptr)
+        return nullptr;
+    top->winId();
+    return top->windowHandle();
+}
+
 void platformActivate(PlatformWindow* window)
 {
-    if (window == nullptr || !window->widget)
+    QWidget* widget = platformTopWidget(window);
+    if (widget == nullptr)
         return;
-    QWidget* widget = window->widget->window();
     // The offscreen platform of the tests has no stacking order and says so on every call.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         widget->raise();
     widget->activateWindow();
     lastActivated() = platformWindowOf(widget);
+    // An activated class window has the keyboard itself, as long as nothing in it has.
+    PlatformWindow* top = platformWindowOf(widget);
+    if (top != nullptr && top->kind == WindowKind::Class && widget->focusWidget() == nullptr &&
+        top->widget)
+        top->widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void platformSetMenuBar(PlatformWindow* window, QWidget* bar)
+{
+    // The outer size stays, as on the original desktop: the client area gives up the line
+    // the menu takes.
+    if (FrameWidget* frame = frameOf(window))
+        frame->setMenuBar(bar);
 }
 
 // ---- Surfaces -------------------------------------------------------------------------------
@@ -544,12 +761,22 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
         window->parent->owned.push_back(window);
     }
 
-    auto* widget = new ClassWindowWidget(window, child ? parentWindow->widget.data() : nullptr,
-                                         child ? Qt::Widget : topLevelFlags(style));
+    QWidget* top = nullptr;
+    ClassWindowWidget* widget = nullptr;
+    if (child) {
+        widget = new ClassWindowWidget(window, parentWindow->widget.data());
+        top = widget;
+    } else {
+        auto* frame = new FrameWidget(window, topLevelFlags(style));
+        window->frame = frame;
+        registry().byWidget.insert(frame, window);
+        widget = new ClassWindowWidget(window, frame);
+        top = frame;
+    }
     platformAttachWidget(window, widget);
-    widget->setWindowTitle(platformToQt(window->text));
+    top->setWindowTitle(platformToQt(window->text));
     if (windowClass->record.hIcon != nullptr)
-        widget->setWindowIcon(windowClass->record.hIcon->icon);
+        top->setWindowIcon(windowClass->record.hIcon->icon);
     if (windowClass->record.hCursor != nullptr)
         widget->setCursor(windowClass->record.hCursor->cursor);
 
@@ -562,31 +789,18 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
         width = child ? 0 : std::min(640, screen.width() * 3 / 4);
         height = child ? 0 : std::min(480, screen.height() * 3 / 4);
     }
-    widget->move(x, y);
-    widget->resize(std::max(width, 1), std::max(height, 1));
 
-    if (!child) {
-        MINMAXINFO& limits = window->minMax;
-        limits.ptMaxSize = POINT{screen.width(), screen.height()};
-        limits.ptMaxPosition = POINT{screen.left(), screen.top()};
-        limits.ptMinTrackSize =
-            POINT{GetSystemMetrics(SM_CXFRAME) * 2 + 100,
-                  GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) * 2};
-        limits.ptMaxTrackSize = POINT{screen.width() + 8, screen.height() + 8};
-        SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (child) {
+        widget->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
+    } else {
+        askLimits(window);
         if (!window->alive)
             return nullptr;
-        if (style & WS_THICKFRAME) {
-            widget->setMinimumSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
-            widget->setMaximumSize(limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y);
-        } else {
-            widget->setFixedSize(widget->size());
-        }
-        if (window->parent != nullptr && window->parent->widget) {
-            window->parent->widget->winId();
-            widget->winId();
-            if (widget->windowHandle() != nullptr)
-                widget->windowHandle()->setTransientParent(window->parent->widget->windowHandle());
+        setOuterGeometry(window, x, y, QSize(width, height));
+        applyLimits(window);
+        if (QWindow* owner = platformNativeWindow(window->parent)) {
+            if (QWindow* own = platformNativeWindow(window))
+                own->setTransientParent(owner);
         }
     }
     platformResizeSurface(window, widget->size(), platformBackground(window));
@@ -600,21 +814,20 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     }
     if (style & WS_DISABLED) {
         window->disabled = true;
-        widget->setEnabled(false);
+        top->setEnabled(false);
     }
     // Qt would show a child along with its parent; here only WS_VISIBLE does.
     if (child && !(style & WS_VISIBLE))
         widget->hide();
 
+    window->created = true;
     if (SendMessage(window, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(window);
         return nullptr;
     }
     if (!window->alive)
         return nullptr;
-    SendMessage(
-        window, WM_SIZE, SIZE_RESTORED,
-        MAKELPARAM(static_cast<WORD>(widget->width()), static_cast<WORD>(widget->height())));
+    clientResized(window);
     if (window->alive && (style & WS_VISIBLE))
         ShowWindow(window, (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
                            : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
@@ -662,12 +875,12 @@ BOOL DestroyWindow(HWND handle)
     PlatformWindow* window = platformLive(handle);
     if (window == nullptr || window->destroying)
         return FALSE;
+    QWidget* top = window->frame ? window->frame.data() : window->widget.data();
     destroyTree(window);
     detach(window);
-    if (window->widget) {
-        QWidget* widget = window->widget.data();
-        widget->hide();
-        widget->deleteLater();
+    if (top != nullptr) {
+        top->hide();
+        top->deleteLater();
     }
     return TRUE;
 }
@@ -677,38 +890,42 @@ BOOL ShowWindow(HWND handle, int command)
     PlatformWindow* window = platformLive(handle);
     if (window == nullptr || !window->widget)
         return FALSE;
-    QWidget* widget = window->widget.data();
-    BOOL wasVisible = widget->isHidden() ? FALSE : TRUE;
-    bool topLevel = widget->isWindow();
+    QWidget* top = window->frame ? window->frame.data() : window->widget.data();
+    BOOL wasVisible = top->isHidden() ? FALSE : TRUE;
+    bool topLevel = top->isWindow();
+    if (!topLevel) {
+        top->setVisible(command != SW_HIDE);
+        return wasVisible;
+    }
+    ShowState before = window->showState;
     switch (command) {
-    case SW_HIDE: widget->hide(); break;
+    case SW_HIDE: top->hide(); break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-        if (topLevel)
-            widget->showMinimized();
-        else
-            widget->show();
+        window->showState = ShowState::Minimized;
+        top->showMinimized();
         break;
     case SW_SHOWMAXIMIZED:
-        if (topLevel)
-            widget->showMaximized();
-        else
-            widget->show();
+        window->showState = ShowState::Maximized;
+        top->showMaximized();
+        platformActivate(window);
         break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-        if (topLevel) {
-            widget->showNormal();
-            platformActivate(window);
-        } else {
-            widget->show();
-        }
+        window->showState = ShowState::Normal;
+        top->showNormal();
+        platformActivate(window);
         break;
     default:
-        widget->show();
-        if (topLevel && command == SW_SHOW)
+        top->show();
+        if (command == SW_SHOW && window->showState != ShowState::Minimized)
             platformActivate(window);
         break;
+    }
+    if (window->alive && window->kind == WindowKind::Class && window->showState != before) {
+        // The size is the same when the frame cannot change it; the kind is news all the same.
+        window->reportedSize = QSize();
+        clientResized(window);
     }
     return wasVisible;
 }
@@ -727,19 +944,21 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
     PlatformWindow* window = platformLive(handle);
     if (window == nullptr || !window->widget)
         return FALSE;
-    QWidget* widget = window->widget.data();
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (widget->isWindow()) {
-        QSize extra = frameExtra(widget);
-        QSize client(std::max(width - extra.width(), 1), std::max(height - extra.height(), 1));
-        bool fixed = widget->minimumSize() == widget->maximumSize();
-        if (fixed)
-            widget->setFixedSize(client);
-        widget->move(x, y);
-        widget->resize(client);
+    if (window->frame) {
+        askLimits(window);
+        if (!window->alive)
+            return TRUE;
+        applyLimits(window);
+        setOuterGeometry(window, x, y, QSize(width, height));
+    } else if (window->widget->isWindow()) {
+        window->widget->move(x, y);
+        window->widget->resize(std::max(width, 1), std::max(height, 1));
     } else {
-        widget->setGeometry(x, y, width, height);
+        window->widget->setGeometry(x, y, width, height);
+        if (window->kind == WindowKind::Class)
+            clientResized(window);
     }
     if (repaint)
         InvalidateRect(window, nullptr, TRUE);
@@ -778,8 +997,9 @@ BOOL EnableWindow(HWND handle, BOOL enable)
     if (window->disabled == disable)
         return wasDisabled;
     window->disabled = disable;
-    if (window->widget)
-        window->widget->setEnabled(!disable);
+    // The frame with it: a disabled window's menu takes no input either.
+    if (QWidget* top = window->frame ? window->frame.data() : window->widget.data())
+        top->setEnabled(!disable);
     SendMessage(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
@@ -800,8 +1020,14 @@ void GetWindowRect(HWND handle, RECT* rect)
         return;
     }
     QWidget* widget = window->widget.data();
-    QRect area = widget->isWindow() ? widget->frameGeometry()
-                                    : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    QRect area;
+    if (window->frame)
+        area = QRect(window->frame->frameGeometry().topLeft(),
+                     window->frame->size() + decoration(window));
+    else if (widget->isWindow())
+        area = widget->frameGeometry();
+    else
+        area = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     *rect = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
@@ -840,13 +1066,13 @@ BOOL ScreenToClient(HWND handle, POINT* point)
 BOOL IsIconic(HWND handle)
 {
     PlatformWindow* window = platformLive(handle);
-    return window && window->widget && window->widget->isMinimized() ? TRUE : FALSE;
+    return window && trackedState(window) == ShowState::Minimized ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND handle)
 {
     PlatformWindow* window = platformLive(handle);
-    return window && window->widget && window->widget->isMaximized() ? TRUE : FALSE;
+    return window && trackedState(window) == ShowState::Maximized ? TRUE : FALSE;
 }
 
 BOOL IsWindow(HWND handle)

@@ -15,7 +15,7 @@
 //   TranslateMessage, DispatchMessage
 //   SetTimer(window, id, ms, nullptr)    id, or 0 on failure; at most one pending WM_TIMER
 //   KillTimer(window, id)                FALSE when no such timer ran
-//   MessageBox(owner, text, caption, type)  modal; IDOK, IDYES or IDNO
+//   MessageBox(owner, text, caption, type)  modal; IDOK, IDCANCEL, IDYES or IDNO
 //   GetSystemMetrics(index)              frame, caption and menu sizes of this desktop
 //   BeginPaint, EndPaint, GetDC, ReleaseDC  the window's persistent surface (see gdi.h)
 //   LoadIcon, LoadCursor                 nullptr when the resource is missing

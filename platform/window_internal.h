@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct WindowClassRecord {
 };
 
 enum class WindowKind { Class, Dialog, Control };
+
+enum class ShowState { Normal, Minimized, Maximized };
 
 enum class ControlKind {
     None,
@@ -43,7 +46,8 @@ struct PlatformWindow {
     ControlKind control = ControlKind::None;
     bool alive = true;
     bool destroying = false;
-    QPointer<QWidget> widget;
+    QPointer<QWidget> widget; // the client area
+    QPointer<QWidget> frame;  // a top-level class window: holds the menu bar and the client
     const WindowClassRecord* windowClass = nullptr;
     WNDPROC windowProc = nullptr;
     DLGPROC dialogProc = nullptr;
@@ -70,6 +74,11 @@ struct PlatformWindow {
     bool shownOnce = false;
     bool focused = false;
     MINMAXINFO minMax{};
+    bool created = false; // WM_CREATE has been sent
+    QSize reportedSize;   // the client size WM_SIZE told last
+    // Kept here: the offscreen platform of the tests never changes a window's state.
+    ShowState showState = ShowState::Normal;
+    PlatformMenu* menu = nullptr;
 
     bool isChild() const { return kind == WindowKind::Control || (style & WS_CHILD) != 0; }
 };
@@ -87,7 +96,12 @@ void platformAttachWidget(PlatformWindow* window, QWidget* widget);
 PlatformWindow* platformWindowOf(const QWidget* widget); // nearest window up the tree
 PlatformWindow* platformTopLevel(PlatformWindow* window);
 std::vector<PlatformWindow*> platformLiveWindows();
+void platformShutDownWindows();                // at exit: every window counts as gone
 void platformActivate(PlatformWindow* window); // raises its top-level window and activates it
+QWidget* platformTopWidget(const PlatformWindow* window); // the Qt window it lies in, or nullptr
+// The window system's handle of the window's top-level widget, made on first use; nullptr
+// when there is none (a window that is gone).
+QWindow* platformNativeWindow(const PlatformWindow* window);
 
 // Texts at the Qt boundary
 QString platformToQt(const std::string& ansi);
@@ -100,6 +114,7 @@ void platformWaitForEvents();
 void platformFlushDeletes();
 void platformForgetWindow(PlatformWindow* window); // its timers and queued messages
 bool platformQuitPending();
+void platformNoteCursor(const QPoint& global); // the mouse position queued messages carry
 
 // Procedures
 LRESULT platformDefaultWindowText(PlatformWindow* window, UINT message, WPARAM wParam,
@@ -113,6 +128,10 @@ PlatformWindow* platformCreateControl(PlatformWindow* dialog, const DialogItemTe
 void platformSendDrawItem(PlatformWindow* control, UINT action);
 void platformLinkControls(PlatformWindow* dialog); // tab order and mnemonics
 QRect platformDialogRect(const PlatformWindow* dialog, int x, int y, int cx, int cy);
+
+// Menus
+void platformSetMenuBar(PlatformWindow* window, QWidget* bar); // nullptr takes the bar away
+void platformForgetMenu(PlatformWindow* window);               // at the window's end
 
 // Painting
 void platformPaintNow(PlatformWindow* window);

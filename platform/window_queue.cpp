@@ -2,7 +2,6 @@
 // inside Qt's event loop, so input, painting and timers go on while the program waits.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -18,8 +17,11 @@
 namespace
 {
 
+// A killed timer keeps its QTimer, stopped: the exchange kills and sets its timer again on
+// every tick, and a QTimer made and connected anew each time costs more than the tick itself.
 struct Timer {
     QTimer* timer = nullptr;
+    bool running = false;
     bool pending = false; // a WM_TIMER of it waits in the queue
     TIMERPROC procedure = nullptr;
 };
@@ -36,8 +38,8 @@ struct Queue {
 
 Queue& queue()
 {
-    static Queue state;
-    return state;
+    static Queue* state = new Queue; // never destroyed, like the window registry
+    return *state;
 }
 
 DWORD now()
@@ -48,10 +50,17 @@ DWORD now()
     return static_cast<DWORD>(clock.elapsed());
 }
 
+// Where the mouse was last seen. Asking the window system every time would cost a round trip
+// to the X server for every message, timer ticks included.
+POINT& lastCursor()
+{
+    static POINT point{0, 0};
+    return point;
+}
+
 POINT cursorPoint()
 {
-    QPoint at = QCursor::pos();
-    return POINT{at.x(), at.y()};
+    return lastCursor();
 }
 
 bool isWithin(HWND window, HWND ancestor)
@@ -98,11 +107,32 @@ bool takePaint(MSG* out, HWND window)
     return false;
 }
 
+bool isInput(UINT message)
+{
+    return (message >= WM_KEYDOWN && message <= WM_CHAR) ||
+           (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK);
+}
+
+bool takesNoInput(const PlatformWindow* window)
+{
+    for (; window != nullptr; window = window->isChild() ? window->parent : nullptr) {
+        if (window->disabled)
+            return true;
+    }
+    return false;
+}
+
 bool take(MSG* out, HWND window, UINT first, UINT last, bool takeQuit)
 {
     auto& messages = queue().messages;
     for (auto it = messages.begin(); it != messages.end();) {
         if (it->hwnd != nullptr && platformLive(it->hwnd) == nullptr) {
+            it = messages.erase(it);
+            continue;
+        }
+        // Input reaches a window only while it is enabled when the input is taken: a click
+        // whose press opened a modal dialog leaves the rest of its clicks behind.
+        if (isInput(it->message) && takesNoInput(it->hwnd)) {
             it = messages.erase(it);
             continue;
         }
@@ -141,7 +171,7 @@ void removeQueued(PlatformWindow* window, UINT message, bool anyId, WPARAM id)
 void timerFired(TimerKey key)
 {
     auto it = queue().timers.find(key);
-    if (it == queue().timers.end() || it->second.pending)
+    if (it == queue().timers.end() || !it->second.running || it->second.pending)
         return;
     if (key.first != nullptr && platformLive(key.first) == nullptr)
         return;
@@ -156,6 +186,11 @@ void timerFired(TimerKey key)
 bool platformPeekMessage(MSG* message, bool takeQuit)
 {
     return take(message, nullptr, 0, 0, takeQuit);
+}
+
+void platformNoteCursor(const QPoint& global)
+{
+    lastCursor() = POINT{global.x(), global.y()};
 }
 
 bool platformQuitPending()
@@ -270,8 +305,11 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, TIMERPROC procedure)
     platformEnsureApp();
     if (handle != nullptr && platformLive(handle) == nullptr)
         return 0;
-    if (handle == nullptr && queue().timers.count(TimerKey{nullptr, id}) == 0)
-        id = ++queue().nextThreadTimer;
+    if (handle == nullptr) {
+        auto existing = queue().timers.find(TimerKey{nullptr, id});
+        if (existing == queue().timers.end() || !existing->second.running)
+            id = ++queue().nextThreadTimer;
+    }
     TimerKey key{handle, id};
     Timer& entry = queue().timers[key];
     if (entry.timer == nullptr) {
@@ -280,6 +318,7 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, TIMERPROC procedure)
         QObject::connect(entry.timer, &QTimer::timeout, [key] { timerFired(key); });
     }
     entry.procedure = procedure;
+    entry.running = true;
     // Ten milliseconds at least: a zero period would fire on every pass of the loop.
     UINT period = std::clamp<UINT>(milliseconds, 10, INT_MAX);
     entry.timer->start(static_cast<int>(period));
@@ -289,10 +328,17 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, TIMERPROC procedure)
 BOOL KillTimer(HWND handle, UINT id)
 {
     auto it = queue().timers.find(TimerKey{handle, id});
-    if (it == queue().timers.end())
+    if (it == queue().timers.end() || !it->second.running)
         return FALSE;
-    delete it->second.timer;
-    queue().timers.erase(it);
+    if (handle == nullptr) {
+        // A thread timer's id is not used again.
+        delete it->second.timer;
+        queue().timers.erase(it);
+    } else {
+        it->second.timer->stop();
+        it->second.running = false;
+        it->second.pending = false;
+    }
     removeQueued(handle, WM_TIMER, false, id);
     return TRUE;
 }

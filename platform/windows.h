@@ -4,6 +4,7 @@
 #include "platform/comm.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/profile.h"
 #include "platform/resource.h"
 #include "platform/types.h"

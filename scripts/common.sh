@@ -1,5 +1,6 @@
 # Shared by scripts/run and scripts/test: install what is missing, configure and build.
 # Usage: source scripts/common.sh; ensure_packages; build_tree BUILD_DIR [cmake options]
+#        configure_tree BUILD_DIR [cmake options]   (configure only, to build chosen targets)
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulkan-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-liberation fonts-dejavu-core xvfb xauth clang
@@ -21,9 +22,13 @@ ensure_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-build_tree() {
+configure_tree() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir"
+}
+
+build_tree() {
+    configure_tree "$@"
+    cmake --build "$1"
 }

@@ -241,15 +241,15 @@ void deleteParameterSet(const char* name)
     WriteProfileString(ProfileSection, name, nullptr);
 }
 
-int selectParameterSet(const char* name)
+int selectParameterSet(const char* name, SetNumbers* numbers)
 {
     if (std::strcmp(name, CurrentSettings.currentSetName) == 0)
         return 0;
     char record[100];
     GetProfileString(ProfileSection, name, "", record, sizeof record);
     writeCurrentSetName(name);
-    SetNumbers numbers;
-    parseSetRecord(record, DialogForm, &numbers);
+    SetNumbers unused;
+    parseSetRecord(record, DialogForm, numbers != nullptr ? numbers : &unused);
     if (record[0] == '\0')
         return 0;
     deriveS28Value(static_cast<short>(leadingDecimal(CurrentSettings.s28Choice, 0)));

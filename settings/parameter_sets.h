@@ -36,8 +36,9 @@ void listSetNames(void (*yield)(const char* name, void* context), void* context)
 int findIndexSlot(const char* name);
 void storeParameterSet(const char* name, const char* record);
 void deleteParameterSet(const char* name);
-// 1 when a record was loaded, 0 when not (also when the set is current already).
-int selectParameterSet(const char* name);
+// 1 when a record was loaded (its numbers into numbers, which may be nullptr), 0 when not
+// (also when the set is current already).
+int selectParameterSet(const char* name, SetNumbers* numbers);
 
 // The decimal number at the start of text (after blanks); fallback when there is none.
 int leadingDecimal(const char* text, int fallback);

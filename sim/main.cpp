@@ -86,7 +86,11 @@ class Simulator
         if (!o_.verbose)
             return;
         std::fprintf(stderr, "[%9.3f] ", MsSinceStart(Clock::now()));
-        std::fprintf(stderr, fmt, args...);
+        // A message without arguments is plain text, not a format.
+        if constexpr (sizeof...(args) == 0)
+            std::fputs(fmt, stderr);
+        else
+            std::fprintf(stderr, fmt, args...);
         std::fputc('\n', stderr);
     }
     double MsSinceStart(Clock::time_point t) const

@@ -68,6 +68,15 @@ void ExchangeTest::SetUp()
     instanceHandle = PlatformInstance();
     mainWindow = nullptr;
     PlatformAttachMemoryComm("COM1", &adapter.device);
+    // The settings dialogs that an exchange may open are closed as soon as they show.
+    PlatformSetDialogHook([this](HWND opened) {
+        char caption[100];
+        GetWindowText(opened, caption, sizeof caption);
+        if (std::string(caption) == "Senden zum Trivo21" || opened == dialog)
+            return;
+        otherDialogs.push_back(caption);
+        PostMessage(opened, WM_COMMAND, IDCANCEL, 0);
+    });
     PlatformSetMessageBoxHook([this](HWND, LPCSTR text, LPCSTR caption, UINT type) {
         boxes.push_back({text, caption, type, adapter.device.received});
         return IDOK;
@@ -81,6 +90,7 @@ void ExchangeTest::TearDown()
     closeAdapterPort();
     PlatformAttachMemoryComm("COM1", nullptr);
     PlatformSetMessageBoxHook(nullptr);
+    PlatformSetDialogHook(nullptr);
 }
 
 void ExchangeTest::open(DLGPROC dialogProcedure)

@@ -322,20 +322,24 @@ TEST_F(ExchangeTest, StartWithoutPortOrNumbers)
         bool refuse;
         const char* box; // nullptr: none
         int opens;
+        const char* opened; // the settings dialog offered instead
     };
+    const char* interfaceDialog = "Konfiguration ";
+    const char* parameterDialog = "Parameter-Einstellungen ";
     const StartCase cases[] = {
-        {"", "9600", "12", "012 345", false, "nicht konfiguriert!", 0},
-        {"COM1", "", "12", "012 345", false, "nicht konfiguriert!", 0},
+        {"", "9600", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog},
+        {"COM1", "", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog},
         {"COM1", "9600", "12", "012 345", true,
          "kann COM1 nicht \xF6"
          "ffnen",
-         0},
-        {"COM1", "9600", "", "012 345", false, nullptr, 1},
-        {"COM1", "9600", "12", "", false, nullptr, 1},
+         0, interfaceDialog},
+        {"COM1", "9600", "", "012 345", false, nullptr, 1, parameterDialog},
+        {"COM1", "9600", "12", "", false, nullptr, 1, parameterDialog},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(visible(std::string(c.port) + "|" + c.baud + "|" + c.msn + "|" + c.dial));
         boxes.clear();
+        otherDialogs.clear();
         adapter.reset();
         adapter.device.refuseOpen = c.refuse;
         copyField(CurrentSettings.portName, c.port);
@@ -356,6 +360,7 @@ TEST_F(ExchangeTest, StartWithoutPortOrNumbers)
         } else {
             EXPECT_TRUE(boxes.empty());
         }
+        EXPECT_EQ(otherDialogs, std::vector<std::string>{c.opened});
         EXPECT_EQ(adapter.device.opens, c.opens);
         EXPECT_FALSE(adapter.device.isOpen);
         EXPECT_LT(AdapterPort.commId, 0);

@@ -694,6 +694,33 @@ TEST_F(guiDialog, ScreenshotShowsAGreyDialogFace)
     ClientToScreen(dialog, &origin);
     EXPECT_EQ(shot.pixel(edit.right - origin.x - 4, edit.top - origin.y + 3) & 0xFFFFFF, 0xFFFFFFu)
         << "the edit's white field";
+
+    // The three-dimensional edges: sunken fields are dark above and light below, raised
+    // buttons the other way round; the default button has a black outline around it.
+    auto at = [&](int id, bool right, bool bottom, int inset) {
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        int x = (right ? r.right - 1 - inset : r.left + inset) - origin.x;
+        int y = (bottom ? r.bottom - 1 - inset : r.top + inset) - origin.y;
+        return static_cast<DWORD>(shot.pixel(x, y) & 0xFFFFFF);
+    };
+    struct Edge {
+        int id;
+        bool right, bottom;
+        int inset;
+        DWORD colour;
+    };
+    const Edge edges[] = {
+        {NameField, false, false, 0, 0x808080u},   {NameField, true, true, 0, 0xFFFFFFu},
+        {LogField, false, false, 0, 0x808080u},    {LogField, true, true, 0, 0xFFFFFFu},
+        {StartButton, false, false, 0, 0xFFFFFFu}, {StartButton, true, true, 0, 0x000000u},
+        {IDOK, false, false, 0, 0x000000u},        {IDOK, false, false, 1, 0xFFFFFFu},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(std::to_string(e.id) + (e.bottom ? " bottom right" : " top left") + " inset " +
+                     std::to_string(e.inset));
+        EXPECT_EQ(at(e.id, e.right, e.bottom, e.inset), e.colour);
+    }
     DestroyWindow(dialog);
 }
 

@@ -50,6 +50,7 @@ LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 const char recorderClass[] = "GuiTestRecorder";
+const char ownDcClass[] = "GuiTestOwnDc";
 
 HWND makeWindow(DWORD style = WS_OVERLAPPEDWINDOW)
 {
@@ -71,6 +72,10 @@ class guiWindow : public testing::Test
         windowClass.lpfnWndProc = recordingProc;
         windowClass.hInstance = PlatformInstance();
         windowClass.lpszClassName = recorderClass;
+        RegisterClass(&windowClass);
+        windowClass.style = CS_OWNDC;
+        windowClass.hbrBackground = GetStockObject(WHITE_BRUSH);
+        windowClass.lpszClassName = ownDcClass;
         RegisterClass(&windowClass);
     }
 
@@ -263,6 +268,34 @@ TEST_F(guiTimer, SetTimerAgainTakesTheNewPeriod)
     KillTimer(window, 4);
 }
 
+std::vector<UINT> threadTicks;
+
+void CALLBACK threadTimerProc(HWND window, UINT message, UINT id, DWORD)
+{
+    if (window == nullptr && message == WM_TIMER)
+        threadTicks.push_back(id);
+}
+
+TEST_F(guiTimer, ThreadTimersCallTheirProcedureAndNeverReuseAnEndedId)
+{
+    threadTicks.clear();
+    UINT id = SetTimer(nullptr, 0, 10, threadTimerProc);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(SetTimer(nullptr, id, 10, threadTimerProc), id) << "a running one is set again";
+    MSG message;
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(message.message, WM_TIMER);
+    EXPECT_EQ(message.hwnd, nullptr);
+    DispatchMessage(&message);
+    EXPECT_EQ(threadTicks, std::vector<UINT>{id});
+    EXPECT_TRUE(KillTimer(nullptr, id));
+    EXPECT_FALSE(KillTimer(nullptr, id));
+    UINT next = SetTimer(nullptr, id, 10, threadTimerProc);
+    EXPECT_NE(next, 0u);
+    EXPECT_NE(next, id);
+    EXPECT_TRUE(KillTimer(nullptr, next));
+}
+
 TEST_F(guiTimer, DestroyingTheWindowEndsItsTimers)
 {
     HWND other = makeWindow();
@@ -286,10 +319,21 @@ TEST_F(guiWindow, CreateWindowAsksForLimitsThenCreates)
     EXPECT_EQ(first, (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE}));
     EXPECT_FALSE(IsWindowVisible(created));
 
+    const Seen* size = nullptr;
+    for (const Seen& s : seen) {
+        if (s.window == created && s.message == WM_SIZE && size == nullptr)
+            size = &s;
+    }
+    ASSERT_NE(size, nullptr) << "WM_SIZE follows WM_CREATE";
+    // 300 x 200 is the outer size: the frame and the caption take their share of it.
+    const int clientWidth = 300 - 2 * GetSystemMetrics(SM_CXFRAME);
+    const int clientHeight =
+        200 - GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYFRAME);
+    EXPECT_EQ(size->lParam, MAKELPARAM(clientWidth, clientHeight));
     RECT client;
     GetClientRect(created, &client);
-    EXPECT_EQ(client.right, 300);
-    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(client.right, clientWidth);
+    EXPECT_EQ(client.bottom, clientHeight);
     EXPECT_EQ(ShowWindow(created, SW_SHOWNORMAL), FALSE);
     EXPECT_TRUE(IsWindowVisible(created));
     EXPECT_EQ(ShowWindow(created, SW_HIDE), TRUE);
@@ -299,6 +343,41 @@ TEST_F(guiWindow, CreateWindowAsksForLimitsThenCreates)
     EXPECT_TRUE(DestroyWindow(created));
     EXPECT_EQ(messages(WM_DESTROY, WM_DESTROY).size(), 1u);
     EXPECT_FALSE(IsWindow(created));
+}
+
+TEST_F(guiWindow, TrackingLimitsOfTheAnswerBoundTheSize)
+{
+    struct Case {
+        int width, height; // asked of CreateWindow and then of MoveWindow
+        int outerWidth, outerHeight;
+    };
+    const Case cases[] = {
+        {300, 200, 400, 250}, // below the minimum
+        {450, 280, 450, 280}, // within
+        {900, 700, 500, 300}, // above the maximum
+    };
+    onMessage = [](HWND, UINT message, WPARAM, LPARAM lParam) {
+        if (message != WM_GETMINMAXINFO)
+            return;
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMinTrackSize = POINT{400, 250};
+        limits->ptMaxTrackSize = POINT{500, 300};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        HWND created = CreateWindow(recorderClass, "", WS_OVERLAPPEDWINDOW, 10, 20, c.width,
+                                    c.height, nullptr, nullptr, PlatformInstance(), nullptr);
+        ASSERT_NE(created, nullptr);
+        RECT outer;
+        GetWindowRect(created, &outer);
+        EXPECT_EQ(outer.right - outer.left, c.outerWidth);
+        EXPECT_EQ(outer.bottom - outer.top, c.outerHeight);
+        MoveWindow(window, 10, 20, c.width, c.height, FALSE);
+        GetWindowRect(window, &outer);
+        EXPECT_EQ(outer.right - outer.left, c.outerWidth) << "MoveWindow asks too";
+        EXPECT_EQ(outer.bottom - outer.top, c.outerHeight);
+        DestroyWindow(created);
+    }
 }
 
 TEST_F(guiWindow, VisibleStyleShowsAndCreateFailureReturnsNothing)
@@ -325,7 +404,7 @@ TEST_F(guiWindow, ClassesAreRegisteredOnce)
               nullptr);
 }
 
-TEST_F(guiWindow, TextsAndGeometry)
+TEST_F(guiWindow, WindowTextIsTheTitle)
 {
     char title[16];
     EXPECT_EQ(GetWindowText(window, title, sizeof title), 5);
@@ -334,18 +413,7 @@ TEST_F(guiWindow, TextsAndGeometry)
     EXPECT_STREQ(title, "Tit");
     SetWindowText(window, "Gr\xFC\xDF"
                           "e");
-    EXPECT_EQ(PlatformWidget(window)->windowTitle(), QString::fromUtf8("Grüße"));
-
-    EXPECT_TRUE(MoveWindow(window, 30, 40, 320, 240, FALSE));
-    RECT client;
-    GetClientRect(window, &client);
-    RECT frame;
-    GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.left, 30);
-    EXPECT_EQ(frame.top, 40);
-    EXPECT_EQ(frame.right - frame.left, 320);
-    EXPECT_EQ(client.right, frame.right - frame.left);
-    EXPECT_EQ(client.bottom, frame.bottom - frame.top);
+    EXPECT_EQ(PlatformWidget(window)->window()->windowTitle(), QString::fromUtf8("Grüße"));
 }
 
 TEST_F(guiWindow, ChildWindowsFollowTheirParent)
@@ -383,7 +451,7 @@ TEST_F(guiWindow, ClosingTheFrameGoesThroughTheProcedure)
 {
     ShowWindow(window, SW_SHOWNORMAL);
     seen.clear();
-    PlatformWidget(window)->close();
+    PlatformWidget(window)->window()->close();
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0].message, WM_SYSCOMMAND);
     EXPECT_EQ(seen[0].wParam, SC_CLOSE);
@@ -432,6 +500,56 @@ TEST_F(guiWindow, InvalidatedAreaIsPaintedIntoTheSurface)
     EXPECT_EQ(PlatformSurfacePixel(window, 25, 25), 0x000000u);
 }
 
+TEST_F(guiWindow, OwnDcSurfaceKeepsItsPictureAndItsAttributes)
+{
+    struct Paint {
+        HDC dc;
+        BOOL erase;
+        int previousMode;
+    };
+    std::vector<Paint> paints;
+    bool drawSquare = true;
+    onMessage = [&](HWND w, UINT message, WPARAM, LPARAM) {
+        if (message != WM_PAINT)
+            return;
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(w, &paint);
+        paints.push_back({dc, paint.fErase, SetBkMode(GetDC(w), TRANSPARENT)});
+        RECT square{10, 10, 20, 20};
+        if (drawSquare)
+            FillRect(dc, &square, GetStockObject(BLACK_BRUSH));
+        EndPaint(w, &paint);
+    };
+    HWND owner = CreateWindow(ownDcClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150, nullptr, nullptr,
+                              PlatformInstance(), nullptr);
+    ASSERT_NE(owner, nullptr);
+    ShowWindow(owner, SW_SHOWNORMAL);
+    UpdateWindow(owner);
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(PlatformSurfacePixel(owner, 15, 15), 0x000000u);
+    EXPECT_EQ(PlatformSurfacePixel(owner, 30, 30), 0xFFFFFFu);
+    EXPECT_EQ(paints[0].previousMode, OPAQUE);
+    EXPECT_EQ(GetDC(owner), paints[0].dc);
+    EXPECT_EQ(GetDC(owner), GetDC(owner));
+
+    drawSquare = false;
+    struct Step {
+        BOOL erase;
+        DWORD square; // the square's pixel after the paint
+    };
+    for (Step step : {Step{FALSE, 0x000000u}, Step{TRUE, 0xFFFFFFu}}) {
+        SCOPED_TRACE(step.erase);
+        InvalidateRect(owner, nullptr, step.erase);
+        UpdateWindow(owner);
+        EXPECT_EQ(PlatformSurfacePixel(owner, 15, 15), step.square);
+        EXPECT_EQ(paints.back().dc, paints[0].dc) << "the same DC for every paint";
+        EXPECT_EQ(paints.back().previousMode, TRANSPARENT) << "attributes stay";
+        EXPECT_FALSE(paints.back().erase) << "the class brush erased already";
+    }
+    EXPECT_EQ(paints.size(), 3u);
+    DestroyWindow(owner);
+}
+
 TEST_F(guiWindow, MouseButtonsArriveWithClientCoordinates)
 {
     ShowWindow(window, SW_SHOWNORMAL);
@@ -448,6 +566,106 @@ TEST_F(guiWindow, MouseButtonsArriveWithClientCoordinates)
     EXPECT_EQ(buttons[1].message, WM_LBUTTONUP);
     for (const Seen& s : buttons)
         EXPECT_EQ(s.lParam, MAKELPARAM(30, 40));
+
+    // Without CS_DBLCLKS the second press of a double click is a press like any other.
+    seen.clear();
+    QTest::mouseDClick(
+        PlatformWidget(window)->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+        PlatformWidget(window)->mapTo(PlatformWidget(window)->window(), QPoint(30, 40)));
+    PlatformProcessEvents(0);
+    EXPECT_EQ(messages(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+BOOL CALLBACK endingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND) {
+        EndDialog(dialog, static_cast<int>(wParam));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(guiWindow, QueuedInputOfADisabledWindowIsDropped)
+{
+    ShowWindow(window, SW_SHOWNORMAL);
+    QTest::mouseClick(PlatformWidget(window), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    PostMessage(window, WM_USER + 5, 0, 0);
+    EnableWindow(window, FALSE);
+    PlatformProcessEvents(0);
+    EXPECT_TRUE(messages(WM_LBUTTONDOWN, WM_LBUTTONUP).empty());
+    EXPECT_EQ(messages(WM_USER + 5, WM_USER + 5).size(), 1u) << "other messages still arrive";
+    EnableWindow(window, TRUE);
+    QTest::mouseClick(PlatformWidget(window), Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    PlatformProcessEvents(0);
+    EXPECT_EQ(messages(WM_LBUTTONDOWN, WM_LBUTTONUP),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(guiWindow, LosingTheActivationSendsKillFocus)
+{
+    auto heard = [this](UINT message) {
+        return QTest::qWaitFor([this, message] {
+            for (const Seen& s : seen) {
+                if (s.window == window && s.message == message)
+                    return true;
+            }
+            return false;
+        });
+    };
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_TRUE(heard(WM_SETFOCUS));
+
+    seen.clear();
+    HWND other = makeWindow();
+    ShowWindow(other, SW_SHOWNORMAL);
+    EXPECT_TRUE(heard(WM_KILLFOCUS)) << "another window activated";
+    seen.clear();
+    DestroyWindow(other);
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_TRUE(heard(WM_SETFOCUS));
+
+    // A modal dialog disables its owner first; the owner still hears that it lost the focus.
+    seen.clear();
+    bool killedWhileOpen = false;
+    PlatformSetDialogHook([&](HWND dialog) {
+        killedWhileOpen = heard(WM_KILLFOCUS);
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(DialogBox(PlatformInstance(), "GuiPlain", window, endingDialogProc), IDCANCEL);
+    PlatformSetDialogHook(nullptr);
+    EXPECT_TRUE(killedWhileOpen);
+}
+
+TEST_F(guiWindow, ShowCommandsSetTheWindowState)
+{
+    struct Step {
+        int command;
+        BOOL iconic, zoomed;
+    };
+    const Step steps[] = {
+        {SW_SHOWMINIMIZED, TRUE, FALSE}, {SW_RESTORE, FALSE, FALSE},
+        {SW_SHOWMAXIMIZED, FALSE, TRUE}, {SW_MINIMIZE, TRUE, FALSE},
+        {SW_SHOW, TRUE, FALSE},          {SW_SHOWNORMAL, FALSE, FALSE},
+        {SW_SHOWMAXIMIZED, FALSE, TRUE}, {SW_HIDE, FALSE, TRUE},
+        {SW_RESTORE, FALSE, FALSE},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        seen.clear();
+        ShowWindow(window, step.command);
+        EXPECT_EQ(IsIconic(window), step.iconic);
+        EXPECT_EQ(IsZoomed(window), step.zoomed);
+        EXPECT_EQ(IsWindowVisible(window), step.command == SW_HIDE ? FALSE : TRUE);
+    }
+    seen.clear();
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_EQ(messages(WM_SIZE, WM_SIZE).size(), 1u);
+    for (const Seen& s : seen) {
+        if (s.message == WM_SIZE) {
+            EXPECT_EQ(s.wParam, SIZE_MINIMIZED);
+        }
+    }
 }
 
 TEST_F(guiWindow, SignalsAskEveryWindowToEndTheSession)
@@ -457,7 +675,7 @@ TEST_F(guiWindow, SignalsAskEveryWindowToEndTheSession)
         int signal;
         BOOL answer;
     };
-    for (Case c : {Case{SIGTERM, FALSE}, Case{SIGHUP, TRUE}}) {
+    for (Case c : {Case{SIGTERM, FALSE}, Case{SIGINT, FALSE}, Case{SIGHUP, TRUE}}) {
         SCOPED_TRACE(c.signal);
         queryEndAnswer = c.answer;
         seen.clear();

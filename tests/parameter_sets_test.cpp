@@ -170,9 +170,12 @@ TEST_F(ProfileTest, SelectingASetLoadsAndDerives)
     storeParameterSet("A", "X3 4 N012 M345 T21");
     storeParameterSet("B", "X0 0 N9 M9 T00");
     ASSERT_STREQ(CurrentSettings.currentSetName, "B");
-    EXPECT_EQ(selectParameterSet("B"), 0) << "already current";
+    EXPECT_EQ(selectParameterSet("B", nullptr), 0) << "already current";
 
-    EXPECT_EQ(selectParameterSet("A"), 1);
+    SetNumbers numbers{};
+    EXPECT_EQ(selectParameterSet("A", &numbers), 1);
+    EXPECT_STREQ(numbers.areaCode, "012");
+    EXPECT_STREQ(numbers.subscriberNumber, "345");
     EXPECT_STREQ(CurrentSettings.currentSetName, "A");
     EXPECT_EQ(value("CURRPAR"), "A");
     EXPECT_STREQ(CurrentSettings.dialNumber, "012 345");
@@ -182,7 +185,7 @@ TEST_F(ProfileTest, SelectingASetLoadsAndDerives)
     EXPECT_EQ(CurrentSettings.msnOff, 1);
 
     deleteParameterSet("B");
-    EXPECT_EQ(selectParameterSet("B"), 0) << "no record";
+    EXPECT_EQ(selectParameterSet("B", nullptr), 0) << "no record";
     EXPECT_EQ(value("CURRPAR"), "B") << "still becomes current";
     EXPECT_STREQ(CurrentSettings.dialNumber, "012 345");
     EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);

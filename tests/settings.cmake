@@ -1,3 +1,4 @@
 # The current settings, the profile store and the parameter sets.
 revuvodi_add_test(settings_test PROGRAM SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/parameter_sets_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/parameter_sets_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/profile_store_test.cpp)

@@ -17,5 +17,9 @@ int main(int argc, char** argv)
 #ifdef REVUVODI_TEST_GUI
     PlatformInit(&argc, argv);
 #endif
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+#ifdef REVUVODI_TEST_GUI
+    PlatformShutDown();
+#endif
+    return result;
 }

@@ -1,0 +1,88 @@
+// Parameter sets at scale: listing the names and storing a set, with 10 to 10,000 sets in
+// the profile. Both must grow linearly with the number of sets.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/windows.h"
+#include "settings/current_settings.h"
+#include "settings/parameter_sets.h"
+
+namespace
+{
+
+// A profile with count sets, written at once (storing them one by one would measure the
+// set-up, not the operation).
+std::string makeProfile(int count)
+{
+    char path[] = "/tmp/revuvodi-sets-bench-XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "[ZELK_REVUVODI]\r\nCURRPAR=Set0\r\n";
+    for (int i = 0; i < count; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "PARA%03d=Set%d\r\n", i, i);
+        out << line;
+    }
+    for (int i = 0; i < count; ++i)
+        out << "Set" << i << "=X1 2 N089 M" << 1000 + i << " T00\r\n";
+    out.close();
+    PlatformSetProfilePath(path);
+    return path;
+}
+
+void dropProfile(const std::string& path)
+{
+    PlatformSetProfilePath(nullptr);
+    std::remove(path.c_str());
+    std::remove((path + ".lock").c_str());
+}
+
+void listAllSetNames(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string path = makeProfile(count);
+    long listed = 0;
+    for (auto _ : state)
+        listSetNames([](const char*, void* total) { ++*static_cast<long*>(total); }, &listed);
+    if (listed != count * static_cast<long>(state.iterations()))
+        state.SkipWithError("not every set was listed");
+    state.SetComplexityN(count);
+    dropProfile(path);
+}
+
+void storeOneSet(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string path = makeProfile(count);
+    int round = 0;
+    for (auto _ : state) {
+        // Alternately a new name (appended to the index) and an existing one (rewritten).
+        char name[32];
+        std::snprintf(name, sizeof name, round % 2 ? "Set%d" : "New%d",
+                      round % 2 ? count / 2 : round);
+        storeParameterSet(name, "X3 2 N012 M345 T10");
+        ++round;
+    }
+    state.SetComplexityN(count);
+    dropProfile(path);
+}
+
+BENCHMARK(listAllSetNames)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(storeOneSet)
+    ->RangeMultiplier(10)
+    ->Range(10, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+} // namespace
+
+BENCHMARK_MAIN();

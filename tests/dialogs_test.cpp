@@ -1,0 +1,570 @@
+// The interface configuration, parameter-set, about and help dialogs on the offscreen
+// platform, driven with keys and clicks as a person would, each run modally by the
+// program's own runner with the main window as owner.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/testhooks.h"
+#include "platform/windows.h"
+#include "settings/current_settings.h"
+#include "settings/parameter_sets.h"
+#include "ui/app.h"
+#include "ui/info_dialogs.h"
+#include "ui/settings_dialogs.h"
+
+namespace {
+
+LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+struct Box {
+    std::string text, caption;
+    UINT type;
+    HWND owner;
+};
+
+class DialogTest : public testing::Test {
+protected:
+    std::string profile;
+    std::vector<Box> boxes;
+    int boxAnswer = IDYES;
+    // Steps run one after the other inside the dialog's modal loop; each gets the dialog.
+    std::vector<std::function<void(HWND)>> steps;
+    std::vector<HWND> opened;  // every dialog shown, in order
+    HWND dialog = nullptr;     // the first one
+
+    static void SetUpTestSuite()
+    {
+        instanceHandle = PlatformInstance();
+        WNDCLASS windowClass = {};
+        windowClass.lpfnWndProc = ownerProc;
+        windowClass.hInstance = instanceHandle;
+        windowClass.lpszClassName = "DialogTestOwner";
+        RegisterClass(&windowClass);
+    }
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/revuvodi-dialogs-XXXXXX";
+        int fd = mkstemp(name);
+        close(fd);
+        profile = name;
+        PlatformSetProfilePath(profile.c_str());
+        CurrentSettings = CurrentSettingsRecord{};
+        mainWindow = CreateWindow("DialogTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                  0, 300, 200, nullptr, nullptr, instanceHandle, nullptr);
+        PlatformSetMessageBoxHook([this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+            boxes.push_back({text, caption, type, owner});
+            return (type & MB_YESNO) == MB_YESNO ? boxAnswer : IDOK;
+        });
+        PlatformSetDialogHook([this](HWND shown) {
+            opened.push_back(shown);
+            if (dialog == nullptr) {
+                dialog = shown;
+                startSteps();
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        ++currentRun;
+        PlatformSetDialogHook(nullptr);
+        PlatformSetMessageBoxHook(nullptr);
+        DestroyWindow(mainWindow);
+        PlatformSetProfilePath(nullptr);
+        std::remove(profile.c_str());
+        std::remove((profile + ".lock").c_str());
+    }
+
+    bool leftOpen = false;  // the steps did not end the dialog; it was cancelled after them
+    // Every run of steps has its own number: a step still pending from an earlier run
+    // (or test) does nothing.
+    static inline int currentRun = 0;
+
+    void startSteps()
+    {
+        int run = ++currentRun;
+        QTimer::singleShot(0, [this, run] {
+            if (run == currentRun)
+                runSteps(0);
+        });
+    }
+
+    void runSteps(std::size_t next)
+    {
+        if (!IsWindow(dialog) || !IsWindowVisible(dialog))
+            return;
+        if (next >= steps.size()) {
+            leftOpen = true;
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        steps[next](dialog);
+        // Timers and notifications of the step are handled before the next step.
+        int run = currentRun;
+        QTimer::singleShot(20, [this, next, run] {
+            if (run == currentRun)
+                runSteps(next + 1);
+        });
+    }
+
+    void writeProfile(const std::string& section)
+    {
+        std::ofstream(profile, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
+                                                                   << section;
+    }
+
+    std::string value(const char* key)
+    {
+        char buffer[200];
+        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
+        return buffer;
+    }
+
+    static QWidget* widget(HWND dialog, int id) { return PlatformWidget(GetDlgItem(dialog, id)); }
+    static std::string text(HWND dialog, int id)
+    {
+        char buffer[200];
+        GetDlgItemText(dialog, id, buffer, sizeof buffer);
+        return buffer;
+    }
+    static LRESULT item(HWND dialog, int id, UINT message, WPARAM wParam = 0)
+    {
+        return SendDlgItemMessage(dialog, id, message, wParam, 0);
+    }
+    static void key(HWND dialog, int id, Qt::Key k)
+    {
+        QTest::keyClick(widget(dialog, id), k);
+    }
+    static void type(HWND dialog, int id, const char* utf8)
+    {
+        QWidget* field = widget(dialog, id);
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromUtf8(utf8));
+    }
+    static void clearField(HWND dialog, int id)
+    {
+        QWidget* field = widget(dialog, id);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+    }
+    static void click(HWND dialog, int id)
+    {
+        QTest::mouseClick(widget(dialog, id), Qt::LeftButton);
+    }
+    static void press(HWND dialog, Qt::Key k) { QTest::keyClick(PlatformWidget(dialog), k); }
+};
+
+// ---- Interface configuration
+
+TEST_F(DialogTest, InterfaceOpensWithoutPortAndStoresComOne)
+{
+    writeProfile("LOCAL_MSN=7\r\n");
+    CurrentSettings.baudRate = 0;
+    copyField(CurrentSettings.localMsn, "7");
+    LRESULT selected = 0, top = -1, speedSelected = 0;
+    std::string msn;
+    steps = {[&](HWND d) {
+                 selected = item(d, 101, LB_GETCURSEL);
+                 top = item(d, 101, LB_GETTOPINDEX);
+                 speedSelected = item(d, 102, LB_GETCURSEL);
+                 msn = text(d, 103);
+             },
+             [](HWND d) { press(d, Qt::Key_Return); }};
+    runInterfaceDialog();
+    EXPECT_EQ(selected, LB_ERR) << "COM1 shown, not selected";
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(speedSelected, LB_ERR) << "an unread speed selects nothing";
+    EXPECT_EQ(msn, "7");
+    EXPECT_EQ(value("COM"), "COM1");
+    EXPECT_EQ(value("BAUD"), "9600");
+    EXPECT_STREQ(CurrentSettings.portName, "COM1");
+}
+
+TEST_F(DialogTest, InterfaceShowsTheStoredPortAndReplacesAnOddSpeed)
+{
+    copyField(CurrentSettings.portName, "COM3");
+    copyField(CurrentSettings.baudText, "4800");
+    LRESULT selected = 0, speedSelected = 0, speedTop = -1;
+    steps = {[&](HWND d) {
+                 selected = item(d, 101, LB_GETCURSEL);
+                 speedSelected = item(d, 102, LB_GETCURSEL);
+                 speedTop = item(d, 102, LB_GETTOPINDEX);
+             },
+             [](HWND d) { press(d, Qt::Key_Return); }};
+    runInterfaceDialog();
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(speedSelected, LB_ERR);
+    EXPECT_EQ(speedTop, 0) << "still shows 9600";
+    EXPECT_EQ(CurrentSettings.baudRate, 4800u);
+    EXPECT_EQ(value("COM"), "COM3");
+    EXPECT_EQ(value("BAUD"), "9600");
+}
+
+TEST_F(DialogTest, InterfaceStoresTheItemInViewAndTheDigitsTyped)
+{
+    copyField(CurrentSettings.portName, "COM1");
+    copyField(CurrentSettings.baudText, "9600");
+    steps = {[](HWND d) {
+                 // Scroll one step down without clicking an item.
+                 item(d, 101, LB_SETTOPINDEX, 1);
+                 clearField(d, 103);
+                 type(d, 103, "0 12-34");
+             },
+             [](HWND d) { click(d, IDOK); }};
+    runInterfaceDialog();
+    EXPECT_EQ(value("COM"), "COM2");
+    EXPECT_EQ(value("LOCAL_MSN"), "01234");
+    EXPECT_STREQ(CurrentSettings.localMsn, "01234");
+}
+
+TEST_F(DialogTest, InterfaceEscapeChangesNothingAndHelpIsOwnedByTheMainWindow)
+{
+    copyField(CurrentSettings.portName, "COM2");
+    copyField(CurrentSettings.baudText, "9600");
+    // "Hilfe" runs its own modal loop, so it is clicked from the event loop; the next steps
+    // then run inside the help's loop.
+    steps = {[](HWND d) { QTimer::singleShot(0, [d] { click(d, 3); }); },
+             [this](HWND) {
+                 ASSERT_EQ(opened.size(), 2u);
+                 EXPECT_EQ(GetParent(opened[1]), mainWindow);
+                 PostMessage(opened[1], WM_COMMAND, IDCANCEL, 0);
+             },
+             [](HWND d) {
+                 item(d, 101, LB_SETTOPINDEX, 3);
+                 press(d, Qt::Key_Escape);
+             }};
+    runInterfaceDialog();
+    EXPECT_EQ(value("COM"), "<missing>");
+    EXPECT_STREQ(CurrentSettings.portName, "COM2");
+}
+
+// ---- Parameter sets
+
+TEST_F(DialogTest, ParametersOpenWithoutCurrentSet)
+{
+    writeProfile("CURRPAR=Weg\r\n");
+    copyField(CurrentSettings.s27Choice, "3");
+    copyField(CurrentSettings.s28Choice, "2");
+    std::string area = "-", subscriber = "-", name;
+    UINT radio = 0, msnOff = 1;
+    LRESULT hangUp = -1, standby = -1;
+    steps = {[&](HWND d) {
+                 area = text(d, 105);
+                 subscriber = text(d, 101);
+                 radio = IsDlgButtonChecked(d, 109);
+                 msnOff = IsDlgButtonChecked(d, 112);
+                 hangUp = item(d, 102, LB_GETTOPINDEX);
+                 standby = item(d, 103, LB_GETTOPINDEX);
+                 name = text(d, 104);
+             },
+             [](HWND d) { press(d, Qt::Key_Escape); }};
+    runParameterDialog();
+    EXPECT_EQ(area, "");
+    EXPECT_EQ(subscriber, "");
+    EXPECT_EQ(radio, 1u);
+    EXPECT_EQ(msnOff, 0u);
+    EXPECT_EQ(hangUp, 2);
+    EXPECT_EQ(standby, 3);
+    EXPECT_EQ(name, "Weg");
+}
+
+TEST_F(DialogTest, TypingANameMakesEachTextCurrentAndCancelKeepsIt)
+{
+    writeProfile("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
+    std::vector<std::string> written;
+    std::string area;
+    steps = {[](HWND d) { clearField(d, 104); },
+             [&](HWND) { written.push_back(value("CURRPAR")); },
+             [](HWND d) { type(d, 104, "N"); },
+             [&](HWND) { written.push_back(value("CURRPAR")); },
+             [](HWND d) { type(d, 104, "e"); },
+             [&](HWND) { written.push_back(value("CURRPAR")); },
+             [](HWND d) { type(d, 104, "u"); },
+             [&](HWND d) {
+                 written.push_back(value("CURRPAR"));
+                 area = text(d, 105);
+             },
+             [](HWND d) { click(d, IDCANCEL); }};
+    runParameterDialog();
+    EXPECT_EQ(written, (std::vector<std::string>{"", "N", "Ne", "Neu"}));
+    EXPECT_EQ(area, "012") << "the controls keep the set shown before";
+    EXPECT_EQ(value("CURRPAR"), "Neu");
+    EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
+    EXPECT_EQ(CurrentSettings.msnOff, 0);
+    EXPECT_EQ(value("Neu"), "<missing>") << "nothing stored";
+}
+
+TEST_F(DialogTest, ChoosingASetFromTheListLoadsEveryControl)
+{
+    writeProfile("CURRPAR=A\r\nPARA000=A\r\nPARA001=B\r\nA=X1 1 N012 M345 T00\r\n"
+                 "B=X4 3 N089 M777 T21\r\n");
+    std::string area, subscriber;
+    UINT radio = 0, msnOff = 0;
+    LRESULT hangUp = -1, standby = -1;
+    steps = {[](HWND d) {
+                 // Down in the closed box chooses the names of the sorted list in turn.
+                 widget(d, 104)->setFocus();
+                 key(d, 104, Qt::Key_Down);
+                 key(d, 104, Qt::Key_Down);
+             },
+             [&](HWND d) {
+                 area = text(d, 105);
+                 subscriber = text(d, 101);
+                 radio = IsDlgButtonChecked(d, 111);
+                 msnOff = IsDlgButtonChecked(d, 112);
+                 hangUp = item(d, 102, LB_GETTOPINDEX);
+                 standby = item(d, 103, LB_GETTOPINDEX);
+             },
+             [](HWND d) { click(d, IDCANCEL); }};
+    runParameterDialog();
+    EXPECT_EQ(area, "089");
+    EXPECT_EQ(subscriber, "777");
+    EXPECT_EQ(radio, 1u);
+    EXPECT_EQ(msnOff, 1u);
+    EXPECT_EQ(hangUp, 3);
+    EXPECT_EQ(standby, 4);
+    EXPECT_EQ(value("CURRPAR"), "B");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "089 777");
+    EXPECT_EQ(CurrentSettings.s27Value, 180);
+    EXPECT_EQ(CurrentSettings.s28Value, 3);
+}
+
+TEST_F(DialogTest, OkStoresTheNumbersAsTypedAndTheDialNumberAsDigits)
+{
+    writeProfile("CURRPAR=\r\n");
+    steps = {[](HWND d) {
+                 clearField(d, 104);
+                 SetDlgItemText(d, 104, "B\xFCro");
+             },
+             [](HWND d) {
+                 type(d, 105, "(012)");
+                 type(d, 101, "12 - 34");  // blanks are dropped as they are typed
+                 click(d, 110);
+                 click(d, 112);
+                 item(d, 102, LB_SETTOPINDEX, 4);
+                 item(d, 103, LB_SETTOPINDEX, 6);
+             },
+             [](HWND d) { press(d, Qt::Key_Return); }};
+    runParameterDialog();
+    EXPECT_FALSE(leftOpen);
+    for (const Box& box : boxes)
+        ADD_FAILURE() << "message box: " << box.text;
+    EXPECT_EQ(value("B\xFCro"), "X6 4 N(012) M12-34 T11");
+    EXPECT_EQ(value("PARA000"), "B\xFCro");
+    EXPECT_EQ(value("CURRPAR"), "B\xFCro");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "012 1234");
+    EXPECT_EQ(CurrentSettings.s27Value, 255);
+    EXPECT_EQ(CurrentSettings.s28Value, 6);
+    EXPECT_EQ(CurrentSettings.zeroPrefixMode, 1);
+    EXPECT_EQ(CurrentSettings.msnOff, 1);
+}
+
+TEST_F(DialogTest, OkWithoutSubscriberNumberRefusesAndStoresNothing)
+{
+    writeProfile("CURRPAR=A\r\n");
+    bool stillOpen = false;
+    steps = {[](HWND d) {
+                 click(d, 111);
+                 click(d, IDOK);
+             },
+             [&](HWND d) {
+                 stillOpen = IsWindowVisible(d) != 0;
+                 click(d, IDCANCEL);
+             }};
+    runParameterDialog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, MissingNumberText);
+    EXPECT_EQ(boxes[0].caption, "Fehler");
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONHAND);
+    EXPECT_EQ(boxes[0].owner, mainWindow);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(value("A"), "<missing>");
+    EXPECT_EQ(CurrentSettings.zeroPrefixMode, 2) << "the choices are taken before the check";
+}
+
+TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
+{
+    writeProfile("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
+    LRESULT left = -1;
+    std::string name = "-";
+    steps = {[](HWND d) { click(d, 3); },
+             [&](HWND d) {
+                 left = item(d, 104, CB_GETCOUNT);
+                 name = text(d, 104);
+                 click(d, IDCANCEL);
+             }};
+    runParameterDialog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, DeleteQuestionText);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(value("A"), "<missing>");
+    EXPECT_EQ(value("CURRPAR"), "A");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "012 345") << "the current values stay";
+
+    dialog = nullptr;
+    opened.clear();
+    std::string area = "-";
+    UINT radio = 0;
+    steps = {[&](HWND d) {
+                 area = text(d, 105);
+                 radio = IsDlgButtonChecked(d, 109);
+             },
+             [](HWND d) { press(d, Qt::Key_Escape); }};
+    runParameterDialog();
+    EXPECT_EQ(area, "");
+    EXPECT_EQ(radio, 1u);
+    EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
+    EXPECT_EQ(CurrentSettings.msnOff, 0);
+}
+
+TEST_F(DialogTest, NamesThatWouldCorruptTheProfileAreRefused)
+{
+    const char* names[] = {"", "a=b", "[Neu", ";Kommentar", "com", "CurrPar", "para000",
+                           "PARA1234", "isdn_nr"};
+    for (const char* refused : names) {
+        SCOPED_TRACE(refused);
+        writeProfile("COM=COM1\r\nCURRPAR=\r\n");
+        boxes.clear();
+        dialog = nullptr;
+        const std::string before = [&] {
+            std::ifstream in(profile, std::ios::binary);
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str();
+        }();
+        steps = {[refused](HWND d) {
+                     clearField(d, 104);
+                     SetDlgItemText(d, 104, refused);
+                     type(d, 101, "345");
+                     click(d, IDOK);
+                 },
+                 [](HWND d) { click(d, IDCANCEL); }};
+        runParameterDialog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Fehler");
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONHAND);
+        EXPECT_EQ(value("COM"), "COM1");
+        EXPECT_EQ(value("PARA000"), "<missing>");
+    }
+    EXPECT_EQ(isUsableSetName("B\xFCro M\xFCnchen"), 1);
+    EXPECT_EQ(isUsableSetName("Para12"), 1);
+}
+
+// ---- About and help
+
+TEST_F(DialogTest, InfoDialogsEndWithOneWhateverEndsThem)
+{
+    struct InfoCase {
+        const char* name;
+        std::function<void(HWND)> end;
+    };
+    const InfoCase cases[] = {
+        {"About", [](HWND d) { press(d, Qt::Key_Escape); }},
+        {"About", [](HWND d) { click(d, 106); }},  // the logo
+        {"About", [](HWND d) { press(d, Qt::Key_Return); }},
+        {"Hilfe", [](HWND d) { press(d, Qt::Key_Escape); }},
+        {"Hilfe", [](HWND d) { click(d, IDOK); }},
+    };
+    for (const InfoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog = nullptr;
+        leftOpen = false;
+        steps = {c.end};
+        EXPECT_EQ(DialogBox(instanceHandle, c.name, mainWindow, infoDialogProc), 1);
+        EXPECT_FALSE(leftOpen) << "ended by its own step";
+    }
+}
+
+TEST_F(DialogTest, LogoIsDrawnIntoTheOwnerDrawnButton)
+{
+    DWORD centre = 0;
+    int before = -1, after = -1;
+    steps = {[&](HWND d) {
+        HWND logo = GetDlgItem(d, 106);
+        RECT area;
+        GetClientRect(logo, &area);
+        centre = PlatformSurfacePixel(logo, (area.right - area.left) / 2, 8);
+        // A focus change alone draws nothing and releases what it loaded.
+        before = PlatformLiveGdiObjects();
+        DRAWITEMSTRUCT request{};
+        request.CtlType = ODT_BUTTON;
+        request.CtlID = 106;
+        request.itemAction = ODA_FOCUS;
+        request.hwndItem = logo;
+        SendMessage(d, WM_DRAWITEM, 106, reinterpret_cast<LPARAM>(&request));
+        after = PlatformLiveGdiObjects();
+        press(d, Qt::Key_Escape);
+    }};
+    runAboutDialog();
+    ASSERT_GE(before, 0) << "the step ran";
+    EXPECT_NE(centre, 0xC0C0C0u) << "the logo covers the button face";
+    EXPECT_NE(centre, 0u);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(DialogTest, EscapeGivesTwoInTheSettingsDialogsAndOneInTheInfoDialogs)
+{
+    struct ResultCase {
+        const char* name;
+        DLGPROC procedure;
+        int expected;
+    };
+    const ResultCase cases[] = {
+        {"Konfiguration", interfaceDialogProc, 2},
+        {"Parameter", parameterDialogProc, 2},
+        {"About", infoDialogProc, 1},
+        {"Hilfe", infoDialogProc, 1},
+    };
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog = nullptr;
+        steps = {[](HWND d) { press(d, Qt::Key_Escape); }};
+        int result = DialogBox(instanceHandle, c.name, mainWindow, c.procedure);
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
+TEST_F(DialogTest, ScreenshotsOfEveryDialog)
+{
+    writeProfile("CURRPAR=B\xFCro\r\nPARA000=B\xFCro\r\nB\xFCro=X1 2 N012 M345 T10\r\n");
+    copyField(CurrentSettings.portName, "COM2");
+    copyField(CurrentSettings.baudText, "9600");
+    copyField(CurrentSettings.localMsn, "12");
+    const std::string folder = std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/";
+    struct Shot {
+        void (*run)();
+        const char* file;
+    };
+    const Shot shots[] = {{runInterfaceDialog, "dialog-konfiguration.png"},
+                          {runParameterDialog, "dialog-parameter.png"},
+                          {runAboutDialog, "dialog-about.png"},
+                          {runHelpDialog, "dialog-hilfe.png"}};
+    for (const Shot& shot : shots) {
+        dialog = nullptr;
+        std::string path = folder + shot.file;
+        steps = {[path](HWND d) { EXPECT_TRUE(PlatformSaveScreenshot(d, path.c_str())); },
+                 [](HWND d) { press(d, Qt::Key_Escape); }};
+        shot.run();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The fixed keys between the profile and the current settings.
+#include "platform/testhooks.h"
+#include "settings/profile_store.h"
+#include "settings_fixture.h"
+#include "ui/app.h"
+
+namespace {
+
+LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class ProfileStoreTest : public ProfileTest {
+protected:
+    void SetUp() override
+    {
+        ProfileTest::SetUp();
+        static ATOM registered = [] {
+            WNDCLASS windowClass = {};
+            windowClass.lpfnWndProc = plainProc;
+            windowClass.hInstance = PlatformInstance();
+            windowClass.lpszClassName = "StoreTestWindow";
+            return RegisterClass(&windowClass);
+        }();
+        (void)registered;
+        mainWindow = CreateWindow("StoreTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                  nullptr, nullptr, PlatformInstance(), nullptr);
+        ASSERT_NE(mainWindow, nullptr);
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        ProfileTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ProfileStoreTest, WithoutTheSectionEverythingTakesItsDefault)
+{
+    writeFile("[Other]\r\nkey=1\r\n");
+    loadSettings();
+    loadPortSettings();
+    EXPECT_STREQ(CurrentSettings.localMsn, "0");
+    EXPECT_STREQ(CurrentSettings.s27Choice, "0");
+    EXPECT_STREQ(CurrentSettings.s28Choice, "0");
+    EXPECT_EQ(CurrentSettings.s27Value, 0);
+    EXPECT_EQ(CurrentSettings.s28Value, 0);
+    EXPECT_STREQ(CurrentSettings.dialNumber, "");
+    EXPECT_STREQ(CurrentSettings.currentSetName, "");
+    EXPECT_STREQ(CurrentSettings.portName, "");
+    EXPECT_STREQ(CurrentSettings.baudText, "");
+    EXPECT_EQ(CurrentSettings.displayStyle, 0);
+    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    RECT window;
+    GetWindowRect(mainWindow, &window);
+    EXPECT_EQ(window.left, 10);
+    EXPECT_EQ(window.top, 10);
+    EXPECT_EQ(readFile(), "[Other]\r\nkey=1\r\n") << "reading writes nothing";
+}
+
+TEST_F(ProfileStoreTest, CurrentSetOverridesTheStoredValues)
+{
+    writeFile("[ZELK_REVUVODI]\r\nS27=2\r\nS28=1\r\nISDN_NR=089 1\r\nCURRPAR=Halle\r\n"
+              "Halle=X4 3 N012 M345 T21\r\nDISPSTYLE=1\r\nLOCAL_MSN=77\r\n");
+    loadSettings();
+    EXPECT_EQ(CurrentSettings.displayStyle, 1);
+    EXPECT_STREQ(CurrentSettings.s27Choice, "4");
+    EXPECT_STREQ(CurrentSettings.s28Choice, "3");
+    EXPECT_EQ(CurrentSettings.s27Value, 60) << "the values stay derived from S27 and S28";
+    EXPECT_EQ(CurrentSettings.s28Value, 1);
+    EXPECT_STREQ(CurrentSettings.dialNumber, "012 345");
+    EXPECT_EQ(CurrentSettings.zeroPrefixMode, 2);
+    EXPECT_EQ(CurrentSettings.msnOff, 1);
+    EXPECT_STREQ(CurrentSettings.localMsn, "77");
+}
+
+TEST_F(ProfileStoreTest, CurrentSetWithoutRecordLoadsNothingFromIt)
+{
+    writeFile("[ZELK_REVUVODI]\r\nS27=2\r\nS28=1\r\nISDN_NR=089 1\r\nCURRPAR=Weg\r\n");
+    loadSettings();
+    EXPECT_STREQ(CurrentSettings.currentSetName, "Weg");
+    EXPECT_STREQ(CurrentSettings.s27Choice, "2");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "089 1");
+    EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
+}
+
+TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
+{
+    struct EditCase {
+        const char* size;
+        int x, y;
+        const char* s27;
+        const char* s27Choice;
+        short s27Value;
+    };
+    const EditCase cases[] = {
+        {"40 50 300 200", 40, 50, "6", "6", 255},
+        {"40 50", 10, 10, "abc", "0", 0},
+        {"x y z w", 10, 10, "", "0", 0},
+        {"99999999999 5 300 200", 99999, 5, "3x", "3x", 120},
+        {" -4 -4 300 200", -4, -4, " 1", "1", 30},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        writeFile(std::string("[ZELK_REVUVODI]\r\nSIZE=") + c.size + "\r\nS27=" + c.s27 + "\r\n");
+        loadSettings();
+        RECT window;
+        GetWindowRect(mainWindow, &window);
+        EXPECT_EQ(window.left, c.x);
+        EXPECT_EQ(window.top, c.y);
+        EXPECT_STREQ(CurrentSettings.s27Choice, c.s27Choice);
+        EXPECT_EQ(CurrentSettings.s27Value, c.s27Value);
+    }
+    int numbers[4];
+    EXPECT_EQ(readWindowSize("1 2 3", numbers), 0);
+    EXPECT_EQ(numbers[2], 100);
+    EXPECT_EQ(numbers[3], 50);
+}
+
+TEST_F(ProfileStoreTest, ProfileFromTheOriginalPlatformReadsTheSame)
+{
+    const std::string original = "; WIN.INI\r\n[windows]\r\nload=\r\n\r\n[ZELK_REVUVODI]\r\n"
+                                 "COM=COM2\r\nBAUD=9600\r\nLOCAL_MSN=5\r\nCURRPAR=B\xFCro M\xFCnchen\r\n"
+                                 "PARA000=B\xFCro M\xFCnchen\r\nb\xDCro m\xDCnchen=X1 2 N089 M4711 T00\r\n"
+                                 "\r\n[Other Program]\r\nZELK=1\r\n";
+    writeFile(original);
+    loadSettings();
+    loadPortSettings();
+    EXPECT_STREQ(CurrentSettings.portName, "COM2");
+    EXPECT_STREQ(CurrentSettings.localMsn, "5");
+    EXPECT_STREQ(CurrentSettings.currentSetName, "B\xFCro M\xFCnchen");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "089 4711") << "umlauts match without case";
+    saveInterfaceSettings();
+    EXPECT_EQ(readFile(), original) << "rewriting the same values changes nothing";
+}
+
+TEST_F(ProfileStoreTest, SavingWritesTheWindowAndTheCurrentValues)
+{
+    MoveWindow(mainWindow, 30, 40, 320, 200, TRUE);
+    CurrentSettings.displayStyle = 1;
+    copyField(CurrentSettings.s27Choice, "3");
+    copyField(CurrentSettings.s28Choice, "4");
+    copyField(CurrentSettings.dialNumber, "012 345");
+    saveSettings();
+    EXPECT_EQ(value("STYLE"), "5");
+    EXPECT_EQ(value("DISPSTYLE"), "1");
+    EXPECT_EQ(value("SIZE"), "30 40 320 200");
+    EXPECT_EQ(value("S27"), "3");
+    EXPECT_EQ(value("S28"), "4");
+    EXPECT_EQ(value("ISDN_NR"), "012 345");
+    EXPECT_EQ(value("COM"), "<missing>") << "the interface is saved only when confirmed";
+
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    saveSettings();
+    EXPECT_EQ(value("STYLE"), "2");
+    ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
+    saveSettings();
+    EXPECT_EQ(value("STYLE"), "3");
+}

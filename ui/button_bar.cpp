@@ -1,0 +1,158 @@
+// The main window's drawing: three picture buttons that the window paints itself, the
+// status panel, and in the small style the current settings as text.
+#include <cstdio>
+#include <cstring>
+
+#include "settings/current_settings.h"
+#include "ui/app.h"
+#include "ui/main_window.h"
+
+WORD pressedButton = 0;
+const char ConfigButtonText[] = "Konfiguration von Schnittstelle und ISDN";
+const char ParamsButtonText[] = "Einstellung der Parameter";
+const char SendButtonText[] = "Konfigurieren und Verbindung aufbauen";
+
+namespace {
+
+struct BarButton {
+    WORD bit;
+    WPARAM command;
+    const char* statusText;
+    const char* largePicture;
+    const char* largeHeld;
+    const char* smallPicture;
+    const char* smallHeld;
+};
+
+const BarButton buttons[3] = {
+    {1, IDM_CONFIG, ConfigButtonText, "config", "config1", "kcon", "kcon1"},
+    {2, IDM_PARAMS, ParamsButtonText, "params", "params1", "kpar", "kpar1"},
+    {4, IDM_SEND_PC, SendButtonText, "send", "send1", "ksen", "ksen1"},
+};
+
+bool largeStyle() { return CurrentSettings.displayStyle == 0; }
+int buttonSize() { return largeStyle() ? 100 : 36; }
+
+// The button whose column holds x in the button row, or -1.
+int buttonAt(LPARAM position)
+{
+    int x = LOWORD(static_cast<std::uintptr_t>(position));
+    int y = HIWORD(static_cast<std::uintptr_t>(position));
+    int size = buttonSize();
+    if (y >= size || x >= 3 * size)
+        return -1;
+    return x / size;
+}
+
+const char* heldText()
+{
+    for (const BarButton& button : buttons)
+        if (pressedButton == button.bit)
+            return button.statusText;
+    return nullptr;
+}
+
+// Bitmaps are loaded for every paint and deleted after it; one that cannot be loaded or
+// selected leaves its place unpainted.
+void drawBitmap(HDC window, HDC memory, const char* name, int x, int y)
+{
+    HBITMAP bitmap = LoadBitmap(instanceHandle, name);
+    if (bitmap == nullptr)
+        return;
+    BITMAP size;
+    GetObject(bitmap, sizeof size, &size);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (previous != nullptr) {
+        BitBlt(window, x, y, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+    }
+    DeleteObject(bitmap);
+}
+
+void drawText(HDC window, int x, int y, const char* text)
+{
+    TextOut(window, x, y, text, static_cast<int>(std::strlen(text)));
+}
+
+void drawLargeStyle(HDC window, HDC memory)
+{
+    for (int i = 0; i < 3; ++i) {
+        const BarButton& button = buttons[i];
+        drawBitmap(window, memory,
+                   (pressedButton & button.bit) ? button.largeHeld : button.largePicture, 100 * i,
+                   0);
+    }
+    drawBitmap(window, memory, "status", 0, 100);
+    SetBkMode(window, TRANSPARENT);
+    const char* held = heldText();
+    if (held != nullptr) {
+        drawText(window, 10, 107, held);
+    } else {
+        char status[sizeof CurrentSettings.currentSetName + sizeof CurrentSettings.dialNumber + 4];
+        std::snprintf(status, sizeof status, "%s: %s", CurrentSettings.currentSetName,
+                      CurrentSettings.dialNumber);
+        drawText(window, 10, 107, status);
+    }
+}
+
+void drawSmallStyle(HDC window, HDC memory)
+{
+    for (int i = 0; i < 3; ++i) {
+        const BarButton& button = buttons[i];
+        drawBitmap(window, memory,
+                   (pressedButton & button.bit) ? button.smallHeld : button.smallPicture, 36 * i,
+                   0);
+    }
+    drawBitmap(window, memory, "oben", 108, 0);
+    SetBkMode(window, TRANSPARENT);
+    drawText(window, 120, 10, CurrentSettings.currentSetName);
+    char port[sizeof CurrentSettings.portName + sizeof CurrentSettings.baudText + 4];
+    std::snprintf(port, sizeof port, "%s: %s", CurrentSettings.portName, CurrentSettings.baudText);
+    drawText(window, 10, 50, port);
+    drawText(window, 10, 70, CurrentSettings.localMsn);
+    drawText(window, 120, 70, CurrentSettings.dialNumber);
+    drawBitmap(window, memory, "status", 0, 100);
+    const char* held = heldText();
+    if (held != nullptr)
+        drawText(window, 10, 107, held);
+}
+
+}  // namespace
+
+void paintMainWindow()
+{
+    PAINTSTRUCT paint;
+    BeginPaint(mainWindow, &paint);
+    HDC window = GetDC(mainWindow);
+    HDC memory = CreateCompatibleDC(window);
+    if (largeStyle())
+        drawLargeStyle(window, memory);
+    else
+        drawSmallStyle(window, memory);
+    DeleteDC(memory);
+    EndPaint(mainWindow, &paint);
+}
+
+void pressButtonBar(LPARAM position)
+{
+    int hit = buttonAt(position);
+    if (hit >= 0)
+        pressedButton = buttons[hit].bit;
+    repaintMainWindow(FALSE);
+}
+
+void releaseButtonBar(LPARAM position)
+{
+    int hit = buttonAt(position);
+    // A command runs only when the press and the release hit the same button.
+    if (hit >= 0 && pressedButton == buttons[hit].bit)
+        SendMessage(mainWindow, WM_COMMAND, buttons[hit].command, 0);
+    pressedButton = 0;
+    repaintMainWindow(FALSE);
+}
+
+void loseFocus()
+{
+    pressedButton = 0;
+    repaintMainWindow(FALSE);
+}
