@@ -30,7 +30,7 @@ struct MenuItemTemplate {
 
 struct MenuTemplate {
     LPCSTR name;
-    const MenuItemTemplate* items;  // the pop-ups of the menu bar
+    const MenuItemTemplate* items; // the pop-ups of the menu bar
     int itemCount;
 };
 

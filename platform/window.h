@@ -6,6 +6,12 @@
 //   DefWindowProc(...)                   the default handling of every message
 //   DestroyWindow, ShowWindow, UpdateWindow, MoveWindow, InvalidateRect, EnableWindow
 //   GetWindowRect, GetClientRect, IsIconic, IsZoomed, IsWindow, IsWindowVisible
+//                                        a top-level window's outer size is its client plus
+//                                        the frame, caption and menu of GetSystemMetrics,
+//                                        whatever the window manager draws; CreateWindow and
+//                                        MoveWindow keep it within the WM_GETMINMAXINFO
+//                                        tracking limits; input queued for a window that is
+//                                        disabled when it is taken is dropped
 //   IsWindowEnabled                      the window's own enabled state
 //   ClientToScreen, ScreenToClient       FALSE for a window that is gone
 //   SetWindowText, GetWindowText         Windows-1252 texts; GetWindowText copies size-1 bytes

@@ -1,7 +1,8 @@
 // The about box "ABOUT" and the commissioning help "HILFE".
 #include "platform/windows.h"
 
-namespace {
+namespace
+{
 
 constexpr DWORD child = WS_CHILD | WS_VISIBLE;
 constexpr DWORD text = WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP;
@@ -13,12 +14,11 @@ const DialogItemTemplate aboutItems[] = {
     {"STATIC", "", 103, child | SS_WHITEFRAME, 9, 10, 206, 86},
     {"STATIC", "", 104, child | SS_WHITEFRAME, 11, 12, 202, 82},
     {"STATIC", "", 105, child | SS_BLACKFRAME, 15, 16, 76, 47},
-    {"STATIC", "ZELK GmbH, 12345 Musterstadt", -1, child | SS_LEFT | WS_GROUP, 100,
-     21, 106, 8},
+    {"STATIC", "ZELK GmbH, 12345 Musterstadt", -1, child | SS_LEFT | WS_GROUP, 100, 21, 106, 8},
     {"STATIC", "\xA9 1994-1996 ZELK GmbH", -1, child | SS_CENTER | WS_GROUP, 96, 31, 112, 8},
     {"STATIC", "Text", 118, child | SS_BLACKFRAME, 15, 70, 125, 20},
-    {"STATIC", "Konfiguration des Trivo21 f\xFCr EIB-Betrieb", 116, child | SS_CENTER, 18, 72,
-     118, 16},
+    {"STATIC", "Konfiguration des Trivo21 f\xFCr EIB-Betrieb", 116, child | SS_CENTER, 18, 72, 118,
+     16},
     {"STATIC", "Text", 119, child | SS_BLACKFRAME, 94, 16, 115, 31},
     {"BUTTON", "Push", 106, child | WS_TABSTOP | BS_OWNERDRAW, 16, 17, 74, 45},
     {"STATIC", "", 101, child | SS_BLACKFRAME, 94, 49, 115, 14},
@@ -26,7 +26,16 @@ const DialogItemTemplate aboutItems[] = {
 };
 
 const DialogTemplate aboutDialog = {
-    "ABOUT", modalFrame, 14, 24, 223, 105, "Informationen zu Trivo21", 0, nullptr, aboutItems,
+    "ABOUT",
+    modalFrame,
+    14,
+    24,
+    223,
+    105,
+    "Informationen zu Trivo21",
+    0,
+    nullptr,
+    aboutItems,
     sizeof aboutItems / sizeof aboutItems[0],
 };
 
@@ -64,8 +73,8 @@ const DialogItemTemplate helpItems[] = {
      "Sobald Sie den Schalter der Steuerbox auf \"Aus\" stellen, wird die Verbindung wieder "
      "unterbrochen.",
      107, text, 22, 242, 206, 20},
-    {"BUTTON", "1. Einstellen der Konfiguration der PC-Seite", 108, child | BS_GROUPBOX, 10, 7,
-     404, 31},
+    {"BUTTON", "1. Einstellen der Konfiguration der PC-Seite", 108, child | BS_GROUPBOX, 10, 7, 404,
+     31},
     {"BUTTON", "2. Parameter-Einstellung f\xFCr die EIB-Seite", 109, child | BS_GROUPBOX, 10, 41,
      404, 75},
     {"BUTTON", "3. Konfigurieren der EIB-Seite", 110, child | BS_GROUPBOX, 10, 118, 404, 54},
@@ -83,8 +92,17 @@ const DialogItemTemplate helpItems[] = {
 };
 
 const DialogTemplate helpDialog = {
-    "HILFE", modalFrame | DS_SETFONT, 8, 24, 421, 267, "Vorgehensweise bei der Inbetriebnahme",
-    8, "Arial", helpItems, sizeof helpItems / sizeof helpItems[0],
+    "HILFE",
+    modalFrame | DS_SETFONT,
+    8,
+    24,
+    421,
+    267,
+    "Vorgehensweise bei der Inbetriebnahme",
+    8,
+    "Arial",
+    helpItems,
+    sizeof helpItems / sizeof helpItems[0],
 };
 
 void registerAll()
@@ -94,4 +112,4 @@ void registerAll()
 }
 const PlatformResources resources(registerAll);
 
-}  // namespace
+} // namespace

@@ -1,7 +1,8 @@
 // The main window's menu "MYMENU".
 #include "platform/windows.h"
 
-namespace {
+namespace
+{
 
 const MenuItemTemplate runItems[] = {
     {"&Konfiguration", 2222, nullptr, 0},
@@ -33,7 +34,10 @@ const MenuItemTemplate bar[] = {
 
 const MenuTemplate mainMenu = {"MYMENU", bar, sizeof bar / sizeof bar[0]};
 
-void registerAll() { PlatformRegisterMenu(&mainMenu); }
+void registerAll()
+{
+    PlatformRegisterMenu(&mainMenu);
+}
 const PlatformResources resources(registerAll);
 
-}  // namespace
+} // namespace

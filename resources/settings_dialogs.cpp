@@ -1,7 +1,8 @@
 // The settings dialogs "KONFIGURATION" and "PARAMETER".
 #include "platform/windows.h"
 
-namespace {
+namespace
+{
 
 constexpr DWORD child = WS_CHILD | WS_VISIBLE;
 constexpr DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -21,8 +22,8 @@ const DialogItemTemplate interfaceItems[] = {
     {"LISTBOX", "", 102, oneItemList, 70, 17, 35, 13},
     {"BUTTON", "Schalterstellungen beider Trivo21", 903, child | BS_GROUPBOX, 6, 36, 250, 49},
     {"BUTTON", "Push", 888, child | BS_OWNERDRAW, 17, 51, 89, 23},
-    {"BUTTON", "Stellung der Steuer-Box - zwischen PC und Trivo21", 803, child | BS_GROUPBOX, 6,
-     89, 250, 63},
+    {"BUTTON", "Stellung der Steuer-Box - zwischen PC und Trivo21", 803, child | BS_GROUPBOX, 6, 89,
+     250, 63},
     {"BUTTON", "Push", 889, child | BS_OWNERDRAW, 17, 108, 89, 27},
     {"STATIC",
      "Wenn die Schalter ver\xE4ndert werden, so muss Trivo21 zur\xFC"
@@ -39,8 +40,17 @@ const DialogItemTemplate interfaceItems[] = {
 };
 
 const DialogTemplate interfaceDialog = {
-    "KONFIGURATION", modalFrame | DS_SETFONT, 11, 21, 261, 216, "Konfiguration ", 8,
-    "MS Sans Serif", interfaceItems, sizeof interfaceItems / sizeof interfaceItems[0],
+    "KONFIGURATION",
+    modalFrame | DS_SETFONT,
+    11,
+    21,
+    261,
+    216,
+    "Konfiguration ",
+    8,
+    "MS Sans Serif",
+    interfaceItems,
+    sizeof interfaceItems / sizeof interfaceItems[0],
 };
 
 const DialogItemTemplate parameterItems[] = {
@@ -59,24 +69,36 @@ const DialogItemTemplate parameterItems[] = {
     {"BUTTON", "Hilfe", 4, tab | BS_PUSHBUTTON, 54, 162, 40, 14},
     {"BUTTON", "Cancel", 2, tab | BS_PUSHBUTTON, 102, 162, 40, 14},
     {"BUTTON", "OK", 1, tab | BS_DEFPUSHBUTTON, 150, 162, 40, 14},
-    {"COMBOBOX", "", 104, tab | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL, 5, 15,
-     184, 144},
-    {"BUTTON", "bei R\xFC"
-               "ckruf:  direkt Anrufernummer w\xE4hlen",
+    {"COMBOBOX", "", 104, tab | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL, 5, 15, 184,
+     144},
+    {"BUTTON",
+     "bei R\xFC"
+     "ckruf:  direkt Anrufernummer w\xE4hlen",
      109, child | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
-    {"BUTTON", "bei R\xFC"
-               "ckruf:  0   voranstellen (TrivoEIB an TVA)",
+    {"BUTTON",
+     "bei R\xFC"
+     "ckruf:  0   voranstellen (TrivoEIB an TVA)",
      110, child | BS_AUTORADIOBUTTON, 11, 109, 168, 10},
-    {"BUTTON", "bei R\xFC"
-               "ckruf:  00 voranstellen (TrivoEIB an TVA)",
+    {"BUTTON",
+     "bei R\xFC"
+     "ckruf:  00 voranstellen (TrivoEIB an TVA)",
      111, child | BS_AUTORADIOBUTTON, 11, 117, 171, 10},
-    {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", 112, tab | BS_AUTOCHECKBOX, 12,
-     74, 170, 10},
+    {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", 112, tab | BS_AUTOCHECKBOX, 12, 74,
+     170, 10},
 };
 
 const DialogTemplate parameterDialog = {
-    "PARAMETER", modalFrame, 28, 18, 194, 182, "Parameter-Einstellungen ", 0, nullptr,
-    parameterItems, sizeof parameterItems / sizeof parameterItems[0],
+    "PARAMETER",
+    modalFrame,
+    28,
+    18,
+    194,
+    182,
+    "Parameter-Einstellungen ",
+    0,
+    nullptr,
+    parameterItems,
+    sizeof parameterItems / sizeof parameterItems[0],
 };
 
 void registerAll()
@@ -86,4 +108,4 @@ void registerAll()
 }
 const PlatformResources resources(registerAll);
 
-}  // namespace
+} // namespace

@@ -2,3 +2,9 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 revuvodi_add_test(dialogs_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
   LIBS Qt6::Test)
+revuvodi_add_test(commissioning_e2e_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/commissioning_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
+  LIBS Qt6::Test)
+if(TARGET adapter-sim)
+  add_dependencies(commissioning_e2e_test adapter-sim)
+endif()

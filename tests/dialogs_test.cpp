@@ -24,7 +24,8 @@
 #include "ui/info_dialogs.h"
 #include "ui/settings_dialogs.h"
 
-namespace {
+namespace
+{
 
 LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -37,15 +38,16 @@ struct Box {
     HWND owner;
 };
 
-class DialogTest : public testing::Test {
-protected:
+class DialogTest : public testing::Test
+{
+  protected:
     std::string profile;
     std::vector<Box> boxes;
     int boxAnswer = IDYES;
     // Steps run one after the other inside the dialog's modal loop; each gets the dialog.
     std::vector<std::function<void(HWND)>> steps;
-    std::vector<HWND> opened;  // every dialog shown, in order
-    HWND dialog = nullptr;     // the first one
+    std::vector<HWND> opened; // every dialog shown, in order
+    HWND dialog = nullptr;    // the first one
 
     static void SetUpTestSuite()
     {
@@ -91,7 +93,7 @@ protected:
         std::remove((profile + ".lock").c_str());
     }
 
-    bool leftOpen = false;  // the steps did not end the dialog; it was cancelled after them
+    bool leftOpen = false; // the steps did not end the dialog; it was cancelled after them
     // Every run of steps has its own number: a step still pending from an earlier run
     // (or test) does nothing.
     static inline int currentRun = 0;
@@ -117,7 +119,7 @@ protected:
         steps[next](dialog);
         // Timers and notifications of the step are handled before the next step.
         int run = currentRun;
-        QTimer::singleShot(20, [this, next, run] {
+        QTimer::singleShot(80, [this, next, run] {
             if (run == currentRun)
                 runSteps(next + 1);
         });
@@ -147,10 +149,7 @@ protected:
     {
         return SendDlgItemMessage(dialog, id, message, wParam, 0);
     }
-    static void key(HWND dialog, int id, Qt::Key k)
-    {
-        QTest::keyClick(widget(dialog, id), k);
-    }
+    static void key(HWND dialog, int id, Qt::Key k) { QTest::keyClick(widget(dialog, id), k); }
     static void type(HWND dialog, int id, const char* utf8)
     {
         QWidget* field = widget(dialog, id);
@@ -355,7 +354,7 @@ TEST_F(DialogTest, OkStoresTheNumbersAsTypedAndTheDialNumberAsDigits)
              },
              [](HWND d) {
                  type(d, 105, "(012)");
-                 type(d, 101, "12 - 34");  // blanks are dropped as they are typed
+                 type(d, 101, "12 - 34"); // blanks are dropped as they are typed
                  click(d, 110);
                  click(d, 112);
                  item(d, 102, LB_SETTOPINDEX, 4);
@@ -438,8 +437,8 @@ TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
 
 TEST_F(DialogTest, NamesThatWouldCorruptTheProfileAreRefused)
 {
-    const char* names[] = {"", "a=b", "[Neu", ";Kommentar", "com", "CurrPar", "para000",
-                           "PARA1234", "isdn_nr"};
+    const char* names[] = {"",        "a=b",     "[Neu",     ";Kommentar", "com",
+                           "CurrPar", "para000", "PARA1234", "isdn_nr"};
     for (const char* refused : names) {
         SCOPED_TRACE(refused);
         writeProfile("COM=COM1\r\nCURRPAR=\r\n");
@@ -479,7 +478,7 @@ TEST_F(DialogTest, InfoDialogsEndWithOneWhateverEndsThem)
     };
     const InfoCase cases[] = {
         {"About", [](HWND d) { press(d, Qt::Key_Escape); }},
-        {"About", [](HWND d) { click(d, 106); }},  // the logo
+        {"About", [](HWND d) { click(d, 106); }}, // the logo
         {"About", [](HWND d) { press(d, Qt::Key_Return); }},
         {"Hilfe", [](HWND d) { press(d, Qt::Key_Escape); }},
         {"Hilfe", [](HWND d) { click(d, IDOK); }},
@@ -567,4 +566,4 @@ TEST_F(DialogTest, ScreenshotsOfEveryDialog)
     }
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ class ExchangeTest : public testing::Test
     FakeAdapter adapter;
     HWND dialog = nullptr;
     std::vector<RecordedBox> boxes;
-    std::vector<std::string> otherDialogs;  // captions of the dialogs the exchange opened
+    std::vector<std::string> otherDialogs; // captions of the dialogs the exchange opened
     DLGPROC procedure = pcSideExchangeProc;
     AtExchange* exchange = &pcExchange;
 

@@ -19,7 +19,8 @@
 #include "ui/app.h"
 #include "ui/main_window.h"
 
-namespace {
+namespace
+{
 
 struct DrawnText {
     int x, y;
@@ -31,12 +32,28 @@ struct DrawnText {
 const DialogItemTemplate probeItems[] = {
     {"BUTTON", "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 10, 40, 14},
 };
-const DialogTemplate interfaceProbe = {"KONFIGURATION", WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                                       10, 10, 100, 40, "Konfiguration ", 8, "MS Sans Serif",
-                                       probeItems, 1};
-const DialogTemplate parameterProbe = {"PARAMETER", WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                                       10, 10, 100, 40, "Parameter", 8, "MS Sans Serif",
-                                       probeItems, 1};
+const DialogTemplate interfaceProbe = {"KONFIGURATION",
+                                       WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                       10,
+                                       10,
+                                       100,
+                                       40,
+                                       "Konfiguration ",
+                                       8,
+                                       "MS Sans Serif",
+                                       probeItems,
+                                       1};
+const DialogTemplate parameterProbe = {"PARAMETER",
+                                       WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                       10,
+                                       10,
+                                       100,
+                                       40,
+                                       "Parameter",
+                                       8,
+                                       "MS Sans Serif",
+                                       probeItems,
+                                       1};
 
 QImage resourceBitmap(const char* name)
 {
@@ -44,15 +61,20 @@ QImage resourceBitmap(const char* name)
     std::size_t size = 0;
     if (!PlatformFindBitmapBytes(name, &bytes, &size))
         return QImage();
-    return QImage::fromData(bytes, static_cast<int>(size), "BMP").convertToFormat(QImage::Format_RGB32);
+    return QImage::fromData(bytes, static_cast<int>(size), "BMP")
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-DWORD rgb(QRgb pixel) { return static_cast<DWORD>(pixel & 0xFFFFFF); }
+DWORD rgb(QRgb pixel)
+{
+    return static_cast<DWORD>(pixel & 0xFFFFFF);
+}
 
-class MainWindowTest : public testing::Test {
-protected:
+class MainWindowTest : public testing::Test
+{
+  protected:
     std::string profile;
-    std::vector<std::string> dialogs;  // captions of the dialogs that opened
+    std::vector<std::string> dialogs; // captions of the dialogs that opened
     std::vector<std::string> boxes;
     std::vector<DrawnText> texts;
 
@@ -127,7 +149,7 @@ protected:
     void start()
     {
         ASSERT_EQ(createMainWindow(instanceHandle), 1);
-        PlatformProcessEvents(50);  // the posted port check runs
+        PlatformProcessEvents(50); // the posted port check runs
     }
 
     void repaint()
@@ -151,8 +173,8 @@ protected:
     {
         QImage picture = resourceBitmap(name);
         ASSERT_FALSE(picture.isNull()) << name;
-        for (auto [x, y] : {std::pair{picture.width() / 2, picture.height() / 2},
-                            std::pair{1, 1}, std::pair{picture.width() - 2, picture.height() - 2},
+        for (auto [x, y] : {std::pair{picture.width() / 2, picture.height() / 2}, std::pair{1, 1},
+                            std::pair{picture.width() - 2, picture.height() - 2},
                             std::pair{picture.width() / 3, picture.height() * 2 / 3}})
             EXPECT_EQ(pixel(left + x, top + y), rgb(picture.pixel(x, y)))
                 << name << " at " << x << "," << y;
@@ -178,13 +200,14 @@ TEST_F(MainWindowTest, LargeStyleShowsButtonsAndSetStatus)
     EXPECT_TRUE(drawn(10, 107, "Halle: 012 345"));
     EXPECT_EQ(texts.size(), 1u);
 
-    mouse(WM_LBUTTONDOWN, 150, 50);  // hold button 2
+    mouse(WM_LBUTTONDOWN, 150, 50); // hold button 2
     EXPECT_EQ(pressedButton, 2);
     expectBitmapAt("params1", 100, 0);
     expectBitmapAt("config", 0, 0);
     EXPECT_TRUE(drawn(10, 107, ParamsButtonText));
-    PlatformSaveScreenshot(mainWindow,
-                           (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-large-held.png").c_str());
+    PlatformSaveScreenshot(
+        mainWindow,
+        (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-large-held.png").c_str());
 }
 
 TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
@@ -206,8 +229,9 @@ TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
     mouse(WM_LBUTTONDOWN, 80, 10);
     expectBitmapAt("ksen1", 72, 0);
     EXPECT_TRUE(drawn(10, 107, SendButtonText));
-    PlatformSaveScreenshot(mainWindow,
-                           (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-small-held.png").c_str());
+    PlatformSaveScreenshot(
+        mainWindow,
+        (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-small-held.png").c_str());
 }
 
 TEST_F(MainWindowTest, UnknownSettingsShowOnlyTheSeparators)
@@ -233,10 +257,10 @@ TEST_F(MainWindowTest, PressAndReleaseOverTheSameButtonSendsItsCommandOnce)
     };
     const ClickCase cases[] = {
         {50, 50, 60, 90, {"Konfiguration "}},
-        {100, 10, 199, 99, {"Parameter"}},  // x = buttonSize is the first column of button 2
-        {150, 50, 50, 50, {}},              // pressed on 2, released on 1
-        {50, 100, 50, 50, {}},              // below the row
-        {305, 10, 305, 10, {}},             // right of button 3
+        {100, 10, 199, 99, {"Parameter"}}, // x = buttonSize is the first column of button 2
+        {150, 50, 50, 50, {}},             // pressed on 2, released on 1
+        {50, 100, 50, 50, {}},             // below the row
+        {305, 10, 305, 10, {}},            // right of button 3
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.downX) + "," + std::to_string(c.downY));
@@ -393,4 +417,4 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
     }
 }
 
-}  // namespace
+} // namespace

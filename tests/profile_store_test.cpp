@@ -4,15 +4,17 @@
 #include "settings_fixture.h"
 #include "ui/app.h"
 
-namespace {
+namespace
+{
 
 LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-class ProfileStoreTest : public ProfileTest {
-protected:
+class ProfileStoreTest : public ProfileTest
+{
+  protected:
     void SetUp() override
     {
         ProfileTest::SetUp();
@@ -37,7 +39,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProfileStoreTest, WithoutTheSectionEverythingTakesItsDefault)
 {
@@ -123,10 +125,11 @@ TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
 
 TEST_F(ProfileStoreTest, ProfileFromTheOriginalPlatformReadsTheSame)
 {
-    const std::string original = "; WIN.INI\r\n[windows]\r\nload=\r\n\r\n[ZELK_REVUVODI]\r\n"
-                                 "COM=COM2\r\nBAUD=9600\r\nLOCAL_MSN=5\r\nCURRPAR=B\xFCro M\xFCnchen\r\n"
-                                 "PARA000=B\xFCro M\xFCnchen\r\nb\xDCro m\xDCnchen=X1 2 N089 M4711 T00\r\n"
-                                 "\r\n[Other Program]\r\nZELK=1\r\n";
+    const std::string original =
+        "; WIN.INI\r\n[windows]\r\nload=\r\n\r\n[ZELK_REVUVODI]\r\n"
+        "COM=COM2\r\nBAUD=9600\r\nLOCAL_MSN=5\r\nCURRPAR=B\xFCro M\xFCnchen\r\n"
+        "PARA000=B\xFCro M\xFCnchen\r\nb\xDCro m\xDCnchen=X1 2 N089 M4711 T00\r\n"
+        "\r\n[Other Program]\r\nZELK=1\r\n";
     writeFile(original);
     loadSettings();
     loadPortSettings();

@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string readAll(const std::string& path)
 {
@@ -52,8 +53,9 @@ struct ProgramCopy {
     }
 };
 
-class ProgramProcess : public testing::Test {
-protected:
+class ProgramProcess : public testing::Test
+{
+  protected:
     std::string profile;
 
     void SetUp() override
@@ -71,7 +73,10 @@ protected:
 
     void write(const std::string& text) { std::ofstream(profile, std::ios::binary) << text; }
 
-    bool contains(const std::string& line) { return readAll(profile).find(line) != std::string::npos; }
+    bool contains(const std::string& line)
+    {
+        return readAll(profile).find(line) != std::string::npos;
+    }
 
     // Waits until the program has written its profile or the time is up.
     static void settle() { usleep(1500000); }
@@ -114,4 +119,4 @@ TEST_F(ProgramProcess, TwoCopiesRunAndEachSavesWhenItEnds)
     EXPECT_TRUE(contains("DISPSTYLE=1\r\n")) << readAll(profile);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@ const char ConfigButtonText[] = "Konfiguration von Schnittstelle und ISDN";
 const char ParamsButtonText[] = "Einstellung der Parameter";
 const char SendButtonText[] = "Konfigurieren und Verbindung aufbauen";
 
-namespace {
+namespace
+{
 
 struct BarButton {
     WORD bit;
@@ -30,8 +31,14 @@ const BarButton buttons[3] = {
     {4, IDM_SEND_PC, SendButtonText, "send", "send1", "ksen", "ksen1"},
 };
 
-bool largeStyle() { return CurrentSettings.displayStyle == 0; }
-int buttonSize() { return largeStyle() ? 100 : 36; }
+bool largeStyle()
+{
+    return CurrentSettings.displayStyle == 0;
+}
+int buttonSize()
+{
+    return largeStyle() ? 100 : 36;
+}
 
 // The button whose column holds x in the button row, or -1.
 int buttonAt(LPARAM position)
@@ -117,7 +124,7 @@ void drawSmallStyle(HDC window, HDC memory)
         drawText(window, 10, 107, held);
 }
 
-}  // namespace
+} // namespace
 
 void paintMainWindow()
 {

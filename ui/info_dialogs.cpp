@@ -4,7 +4,8 @@
 
 #include "ui/app.h"
 
-namespace {
+namespace
+{
 
 void drawLogo(const DRAWITEMSTRUCT* request)
 {
@@ -32,7 +33,7 @@ void runInfoDialog(LPCSTR templateName)
     FreeProcInstance(procedure);
 }
 
-}  // namespace
+} // namespace
 
 BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
@@ -44,6 +45,12 @@ BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
     return FALSE;
 }
 
-void runAboutDialog() { runInfoDialog("About"); }
+void runAboutDialog()
+{
+    runInfoDialog("About");
+}
 
-void runHelpDialog() { runInfoDialog("Hilfe"); }
+void runHelpDialog()
+{
+    runInfoDialog("Hilfe");
+}

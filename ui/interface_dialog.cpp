@@ -9,7 +9,8 @@
 #include "ui/info_dialogs.h"
 #include "ui/settings_dialogs.h"
 
-namespace {
+namespace
+{
 
 constexpr int portList = 101;
 constexpr int speedList = 102;
@@ -61,7 +62,7 @@ BOOL interfaceCommand(HWND dialog, WPARAM id)
     return FALSE;
 }
 
-}  // namespace
+} // namespace
 
 void keepDigits(char* field, int size, const char* text)
 {

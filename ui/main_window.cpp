@@ -11,7 +11,8 @@
 const char MainClassName[] = "Zelkc2fClass";
 const char MainTitle[] = "ZELK Trivo Konfiguration";
 
-namespace {
+namespace
+{
 
 constexpr int clientWidth = 300;
 constexpr int clientHeight = 130;
@@ -37,8 +38,8 @@ void fixTrackingSize(MINMAXINFO* limits)
 {
     int frame = GetSystemMetrics(SM_CYFRAME);
     limits->ptMinTrackSize.x = clientWidth + 2 * frame;
-    limits->ptMinTrackSize.y = clientHeight + GetSystemMetrics(SM_CYCAPTION) +
-                               GetSystemMetrics(SM_CYMENU) + 2 * frame;
+    limits->ptMinTrackSize.y =
+        clientHeight + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU) + 2 * frame;
     limits->ptMaxTrackSize = limits->ptMinTrackSize;
 }
 
@@ -74,9 +75,12 @@ void runCommand(WPARAM command)
     }
 }
 
-void sendExit() { SendMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0); }
+void sendExit()
+{
+    SendMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
+}
 
-}  // namespace
+} // namespace
 
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

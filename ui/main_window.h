@@ -15,8 +15,8 @@ constexpr WPARAM IDM_SMALL_BUTTONS = 2301;
 constexpr WPARAM IDM_CHECK_PORT = 8888;
 constexpr WPARAM IDM_EXIT = 9999;
 
-extern const char MainClassName[];  // "Zelkc2fClass"
-extern const char MainTitle[];      // "ZELK Trivo Konfiguration"
+extern const char MainClassName[]; // "Zelkc2fClass"
+extern const char MainTitle[];     // "ZELK Trivo Konfiguration"
 
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -24,7 +24,7 @@ ATOM registerMainClass(HINSTANCE instance);
 int createMainWindow(HINSTANCE instance);
 
 // The button bar (drawn by the window itself) and the status line.
-extern WORD pressedButton;  // 0, or 1, 2, 4 for the button held
+extern WORD pressedButton; // 0, or 1, 2, 4 for the button held
 extern const char ConfigButtonText[];
 extern const char ParamsButtonText[];
 extern const char SendButtonText[];

@@ -18,7 +18,8 @@ const char BadSetNameText[] =
     "enthalten, nicht mit \"[\" oder \";\" beginnen und keiner der festen Eintr\xE4ge sein "
     "(z.B. COM, BAUD, CURRPAR oder PARA000).";
 
-namespace {
+namespace
+{
 
 constexpr int subscriberField = 101;
 constexpr int hangUpList = 102;
@@ -41,12 +42,15 @@ const char* const standbyTexts[] = {"abgeschaltet",    "nach 5 Minuten",  "nach 
                                     "nach 20 Minuten", "nach 30 Minuten", "nach 40 Minuten",
                                     "nie, solange DTR"};
 
-const char* const fixedKeys[] = {"DISPSTYLE", "STYLE",   "SIZE", "S27",    "S28",
-                                 "ISDN_NR",   "LOCAL_MSN", "COM", "BAUD", "CURRPAR"};
+const char* const fixedKeys[] = {"DISPSTYLE", "STYLE",     "SIZE", "S27",  "S28",
+                                 "ISDN_NR",   "LOCAL_MSN", "COM",  "BAUD", "CURRPAR"};
 
 SetNumbers dialogNumbers;
 
-bool sameNoCase(const char* a, const char* b) { return AnsiCompareNoCase(a, b) == 0; }
+bool sameNoCase(const char* a, const char* b)
+{
+    return AnsiCompareNoCase(a, b) == 0;
+}
 
 bool isIndexKey(const char* name)
 {
@@ -71,8 +75,7 @@ void fillList(HWND dialog, int id, const char* const* texts, int count)
 
 void selectChoice(HWND dialog, int id, const char* choice)
 {
-    SendDlgItemMessage(dialog, id, LB_SETCURSEL,
-                       static_cast<WPARAM>(leadingDecimal(choice, 0)), 0);
+    SendDlgItemMessage(dialog, id, LB_SETCURSEL, static_cast<WPARAM>(leadingDecimal(choice, 0)), 0);
 }
 
 void showCallbackMode(HWND dialog)
@@ -119,8 +122,7 @@ BOOL openParameterDialog(HWND dialog)
 
     SendDlgItemMessage(dialog, areaField, EM_LIMITTEXT, longestNumber, 0);
     SendDlgItemMessage(dialog, subscriberField, EM_LIMITTEXT, longestNumber, 0);
-    SendDlgItemMessage(dialog, nameBox, CB_LIMITTEXT, sizeof CurrentSettings.currentSetName - 1,
-                       0);
+    SendDlgItemMessage(dialog, nameBox, CB_LIMITTEXT, sizeof CurrentSettings.currentSetName - 1, 0);
     showNumbers(dialog);
     showCallbackMode(dialog);
     CheckDlgButton(dialog, msnOffBox, CurrentSettings.msnOff != 0 ? 1 : 0);
@@ -209,8 +211,8 @@ void deleteNamedSet(HWND dialog)
     // Only a set's own key may go; a reserved name names another key of the section.
     if (isUsableSetName(name))
         deleteParameterSet(name);
-    LRESULT found = SendDlgItemMessage(dialog, nameBox, CB_FINDSTRINGEXACT, 0,
-                                       reinterpret_cast<LPARAM>(name));
+    LRESULT found =
+        SendDlgItemMessage(dialog, nameBox, CB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(name));
     if (found != CB_ERR)
         SendDlgItemMessage(dialog, nameBox, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
     SetDlgItemText(dialog, nameBox, "");
@@ -242,7 +244,7 @@ BOOL parameterCommand(HWND dialog, WPARAM id, LPARAM lParam)
     return FALSE;
 }
 
-}  // namespace
+} // namespace
 
 int isReservedKey(const char* name)
 {

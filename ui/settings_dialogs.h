@@ -11,7 +11,7 @@ void drawSwitchPicture(HWND dialog, const DRAWITEMSTRUCT* request);
 // The decimal digits of text, in order, into a field of size bytes.
 void keepDigits(char* field, int size, const char* text);
 
-extern const char MissingNumberText[];  // "keine ISDN-Nummer angegeben!"
+extern const char MissingNumberText[]; // "keine ISDN-Nummer angegeben!"
 extern const char DeleteQuestionText[];
 extern const char BadSetNameText[];
 

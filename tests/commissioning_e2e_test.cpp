@@ -1,0 +1,200 @@
+// The whole commissioning path with the program's own windows: the interface dialog, a
+// parameter set, the EIB-side exchange against one simulated adapter, then the PC-side
+// exchange against a second one that reaches the first over the simulated ISDN line. The
+// profile is checked afterwards and after a restart.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "link/exchange_scripts.h"
+#include "platform/testhooks.h"
+#include "platform/windows.h"
+#include "settings/current_settings.h"
+#include "sim_process.h"
+#include "ui/app.h"
+#include "ui/main_window.h"
+
+namespace
+{
+
+std::string text(HWND dialog, int id)
+{
+    char buffer[300];
+    GetDlgItemText(dialog, id, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string caption(HWND window)
+{
+    char buffer[100];
+    GetWindowText(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Answers each dialog as it opens, as the person commissioning the installation would.
+struct Commissioner {
+    int port = 1;                  // the COM port to choose in the interface dialog
+    std::vector<std::string> ends; // the status texts the exchanges ended with
+    std::vector<std::string> seen; // the captions of the dialogs, in order
+
+    void answer(HWND dialog)
+    {
+        std::string title = caption(dialog);
+        seen.push_back(title);
+        if (title == "Konfiguration ") {
+            SendDlgItemMessage(dialog, 101, LB_SETTOPINDEX, static_cast<WPARAM>(port - 1), 0);
+            SetDlgItemText(dialog, 103, "12");
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        } else if (title == "Parameter-Einstellungen ") {
+            SetDlgItemText(dialog, 104, "Anlage Nord");
+            SetDlgItemText(dialog, 105, "012");
+            SetDlgItemText(dialog, 101, "345");
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        } else {
+            waitForTheEnd(dialog);
+        }
+    }
+
+    // An exchange: OK is pressed once the button reads "OK".
+    void waitForTheEnd(HWND dialog)
+    {
+        auto* poll = new QTimer;
+        poll->start(20);
+        QObject::connect(poll, &QTimer::timeout, [this, dialog, poll] {
+            if (!IsWindow(dialog) || text(dialog, ExchangeButton) == "OK") {
+                if (IsWindow(dialog)) {
+                    ends.push_back(text(dialog, StatusField));
+                    PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
+                }
+                poll->deleteLater();
+            }
+        });
+    }
+};
+
+class Commissioning : public testing::Test
+{
+  protected:
+    std::string profile;
+    std::string lineDir;
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/revuvodi-commission-XXXXXX";
+        close(mkstemp(name));
+        profile = name;
+        char dir[] = "/tmp/revuvodi-isdn-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        lineDir = dir;
+        PlatformSetProfilePath(profile.c_str());
+        CurrentSettings = CurrentSettingsRecord{};
+        instanceHandle = PlatformInstance();
+        registerMainClass(instanceHandle);
+        PlatformSetMessageBoxHook([](HWND, LPCSTR message, LPCSTR, UINT) {
+            ADD_FAILURE() << "message box: " << message;
+            return IDOK;
+        });
+    }
+
+    void TearDown() override
+    {
+        PlatformSetDialogHook(nullptr);
+        PlatformSetMessageBoxHook(nullptr);
+        PlatformSetProfilePath(nullptr);
+        std::remove(profile.c_str());
+        std::remove((profile + ".lock").c_str());
+        std::system(("rm -rf '" + lineDir + "'").c_str());
+    }
+
+    std::string value(const char* key)
+    {
+        char buffer[100];
+        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
+        return buffer;
+    }
+
+    // Runs the program's message loop until the main window is gone or the time is up.
+    static bool runUntilQuit(int limitMs)
+    {
+        bool timedOut = false;
+        QTimer::singleShot(limitMs, [&timedOut] {
+            timedOut = true;
+            if (IsWindow(mainWindow))
+                PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
+        });
+        MSG message;
+        while (GetMessage(&message, nullptr, 0, 0)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+        return !timedOut;
+    }
+};
+
+TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
+{
+    SimProcess eibSide, pcSide;
+    ASSERT_TRUE(eibSide.start({"--line", lineDir, "--area", "012", "--name", "eib"}));
+    ASSERT_TRUE(
+        pcSide.start({"--line", lineDir, "--area", "089", "--name", "pc", "--dial-delay", "300"}));
+    WriteProfileString("SerialDevices", "COM1", eibSide.slave.c_str());
+    WriteProfileString("SerialDevices", "COM2", pcSide.slave.c_str());
+
+    Commissioner person;
+    PlatformSetDialogHook([&person](HWND dialog) { person.answer(dialog); });
+    ASSERT_EQ(createMainWindow(instanceHandle), 1); // no COM yet: the interface dialog opens
+
+    // The EIB-side adapter is cabled to COM1; the rest goes through the menu's commands.
+    std::vector<WPARAM> commands = {IDM_PARAMS, IDM_SEND_EIB, IDM_CONFIG, IDM_SEND_PC, IDM_EXIT};
+    // Each command runs its modal dialog to the end before the next is chosen: while a
+    // dialog runs, the main window is disabled.
+    std::function<void(std::size_t)> next = [&](std::size_t i) {
+        if (i >= commands.size() || !IsWindow(mainWindow))
+            return;
+        if (!IsWindowEnabled(mainWindow)) {
+            QTimer::singleShot(50, [&, i] { next(i); });
+            return;
+        }
+        if (commands[i] == IDM_CONFIG)
+            person.port = 2; // recabled: the PC-side adapter on COM2
+        PostMessage(mainWindow, WM_COMMAND, commands[i], 0);
+        QTimer::singleShot(200, [&, i] { next(i + 1); });
+    };
+    QTimer::singleShot(300, [&] { next(0); });
+    ASSERT_TRUE(runUntilQuit(60000)) << "the commissioning did not finish in time";
+
+    EXPECT_EQ(person.ends, (std::vector<std::string>{EibConfiguredText, ConnectedText}));
+    EXPECT_EQ(value("COM"), "COM2");
+    EXPECT_EQ(value("BAUD"), "9600");
+    EXPECT_EQ(value("LOCAL_MSN"), "12");
+    EXPECT_EQ(value("CURRPAR"), "Anlage Nord");
+    EXPECT_EQ(value("PARA000"), "Anlage Nord");
+    EXPECT_EQ(value("Anlage Nord"), "X0 0 N012 M345 T00");
+    EXPECT_EQ(value("ISDN_NR"), "012 345");
+    EXPECT_EQ(eibSide.received().find("AT$M=345\nATS27=0S59=0S28=0S96=32S99=0&w \n") !=
+                  std::string::npos,
+              true);
+    EXPECT_NE(pcSide.received().find("ATD012 345\n"), std::string::npos);
+
+    // A restart finds everything again and asks for nothing.
+    CurrentSettings = CurrentSettingsRecord{};
+    person.seen.clear();
+    ASSERT_EQ(createMainWindow(instanceHandle), 1);
+    QTimer::singleShot(300, [] { PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0); });
+    ASSERT_TRUE(runUntilQuit(10000));
+    EXPECT_TRUE(person.seen.empty()) << person.seen.front();
+    EXPECT_STREQ(CurrentSettings.portName, "COM2");
+    EXPECT_STREQ(CurrentSettings.currentSetName, "Anlage Nord");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "012 345");
+    EXPECT_STREQ(CurrentSettings.localMsn, "12");
+}
+
+} // namespace
