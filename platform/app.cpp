@@ -112,6 +112,10 @@ class ClassicStyle : public QProxyStyle
                 return;
             }
             break;
+        case PE_FrameGroupBox:
+            // The etched line of a classic group box: dark grey with white beside it.
+            qDrawShadeRect(painter, option->rect, option->palette, true, 1, 0);
+            return;
         case PE_Frame:
             if (option->state & State_Sunken) {
                 qDrawWinPanel(painter, option->rect, option->palette, true);

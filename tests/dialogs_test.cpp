@@ -256,6 +256,22 @@ TEST_F(DialogTest, InterfaceEscapeChangesNothingAndHelpIsOwnedByTheMainWindow)
 
 // ---- Parameter sets
 
+TEST_F(DialogTest, HelpFromTheParameterDialogIsOwnedByTheMainWindow)
+{
+    bool parameterStillEnabled = false;
+    steps = {[](HWND d) { QTimer::singleShot(0, [d] { click(d, 4); }); },
+             [&](HWND d) {
+                 ASSERT_EQ(opened.size(), 2u);
+                 EXPECT_EQ(GetParent(opened[1]), mainWindow);
+                 parameterStillEnabled = IsWindowEnabled(d) != 0;
+                 PostMessage(opened[1], WM_COMMAND, IDOK, 0);
+             },
+             [](HWND d) { press(d, Qt::Key_Escape); }};
+    runParameterDialog();
+    EXPECT_TRUE(parameterStillEnabled) << "the help does not disable the parameter dialog";
+    EXPECT_FALSE(leftOpen);
+}
+
 TEST_F(DialogTest, ParametersOpenWithoutCurrentSet)
 {
     writeProfile("CURRPAR=Weg\r\n");
@@ -320,8 +336,8 @@ TEST_F(DialogTest, ChoosingASetFromTheListLoadsEveryControl)
     steps = {[](HWND d) {
                  // Down in the closed box chooses the names of the sorted list in turn.
                  widget(d, 104)->setFocus();
-                 key(d, 104, Qt::Key_Down);
-                 key(d, 104, Qt::Key_Down);
+                 for (int i = 0; i < 3 && text(d, 104) != "B"; ++i)
+                     key(d, 104, Qt::Key_Down);
              },
              [&](HWND d) {
                  area = text(d, 105);

@@ -81,14 +81,21 @@ void drawText(HDC window, int x, int y, const char* text)
     TextOut(window, x, y, text, static_cast<int>(std::strlen(text)));
 }
 
-void drawLargeStyle(HDC window, HDC memory)
+// The three buttons side by side from the top left; a held one shows its pressed picture.
+void drawButtonRow(HDC window, HDC memory, bool large)
 {
     for (int i = 0; i < 3; ++i) {
         const BarButton& button = buttons[i];
-        drawBitmap(window, memory,
-                   (pressedButton & button.bit) ? button.largeHeld : button.largePicture, 100 * i,
-                   0);
+        bool held = (pressedButton & button.bit) != 0;
+        const char* picture = large ? (held ? button.largeHeld : button.largePicture)
+                                    : (held ? button.smallHeld : button.smallPicture);
+        drawBitmap(window, memory, picture, (large ? 100 : 36) * i, 0);
     }
+}
+
+void drawLargeStyle(HDC window, HDC memory)
+{
+    drawButtonRow(window, memory, true);
     drawBitmap(window, memory, "status", 0, 100);
     SetBkMode(window, TRANSPARENT);
     const char* held = heldText();
@@ -104,12 +111,7 @@ void drawLargeStyle(HDC window, HDC memory)
 
 void drawSmallStyle(HDC window, HDC memory)
 {
-    for (int i = 0; i < 3; ++i) {
-        const BarButton& button = buttons[i];
-        drawBitmap(window, memory,
-                   (pressedButton & button.bit) ? button.smallHeld : button.smallPicture, 36 * i,
-                   0);
-    }
+    drawButtonRow(window, memory, false);
     drawBitmap(window, memory, "oben", 108, 0);
     SetBkMode(window, TRANSPARENT);
     drawText(window, 120, 10, CurrentSettings.currentSetName);
