@@ -43,12 +43,6 @@ template <std::size_t Width> const char* nextToken(const char* text, char (&fiel
     return text + length;
 }
 
-void readCurrentSetName()
-{
-    GetProfileString(ProfileSection, currentSetKey, "", CurrentSettings.currentSetName,
-                     sizeof CurrentSettings.currentSetName);
-}
-
 void writeCurrentSetName(const char* name)
 {
     WriteProfileString(ProfileSection, currentSetKey, name);
@@ -213,6 +207,12 @@ void listSetNames(void (*yield)(const char* name, void* context), void* context)
         if (GetProfileString(ProfileSection, name, "", probe, sizeof probe) > 0)
             yield(name, context);
     }
+}
+
+void readCurrentSetName()
+{
+    GetProfileString(ProfileSection, currentSetKey, "", CurrentSettings.currentSetName,
+                     sizeof CurrentSettings.currentSetName);
 }
 
 int findIndexSlot(const char* name)

@@ -34,6 +34,8 @@ void composeDialNumber(const char* areaCode, const char* subscriberNumber);
 // Calls yield with each indexed name whose record exists, in index order.
 void listSetNames(void (*yield)(const char* name, void* context), void* context);
 int findIndexSlot(const char* name);
+// currentSetName = CURRPAR as the profile holds it now.
+void readCurrentSetName();
 void storeParameterSet(const char* name, const char* record);
 void deleteParameterSet(const char* name);
 // 1 when a record was loaded (its numbers into numbers, which may be nullptr), 0 when not

@@ -11,3 +11,5 @@ void runParameterDialog();
 void runPcSideExchange();
 void runEibSideExchange();
 void repaintMainWindow(BOOL erase);
+// Runs a modal dialog of the program with the main window as owner; its result is not used.
+void runDialog(LPCSTR templateName, DLGPROC procedure);

@@ -7,17 +7,12 @@
 HINSTANCE instanceHandle = nullptr;
 HWND mainWindow = nullptr;
 
-namespace
-{
-
 void runDialog(LPCSTR templateName, DLGPROC procedure)
 {
     DLGPROC instance = MakeProcInstance(procedure, instanceHandle);
     DialogBox(instanceHandle, templateName, mainWindow, instance);
     FreeProcInstance(instance);
 }
-
-} // namespace
 
 void repaintMainWindow(BOOL erase)
 {

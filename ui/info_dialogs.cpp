@@ -26,13 +26,6 @@ void drawLogo(const DRAWITEMSTRUCT* request)
     DeleteObject(logo);
 }
 
-void runInfoDialog(LPCSTR templateName)
-{
-    DLGPROC procedure = MakeProcInstance(infoDialogProc, instanceHandle);
-    DialogBox(instanceHandle, templateName, mainWindow, procedure);
-    FreeProcInstance(procedure);
-}
-
 } // namespace
 
 BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
@@ -47,10 +40,10 @@ BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 
 void runAboutDialog()
 {
-    runInfoDialog("About");
+    runDialog("About", infoDialogProc);
 }
 
 void runHelpDialog()
 {
-    runInfoDialog("Hilfe");
+    runDialog("Hilfe", infoDialogProc);
 }

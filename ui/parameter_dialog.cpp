@@ -93,12 +93,6 @@ void showNumbers(HWND dialog)
     SetDlgItemText(dialog, subscriberField, dialogNumbers.subscriberNumber);
 }
 
-void readCurrentSet()
-{
-    GetProfileString(ProfileSection, "CURRPAR", "", CurrentSettings.currentSetName,
-                     sizeof CurrentSettings.currentSetName);
-}
-
 void addSetName(const char* name, void* dialog)
 {
     SendDlgItemMessage(static_cast<HWND>(dialog), nameBox, CB_ADDSTRING, 0,
@@ -113,7 +107,7 @@ BOOL openParameterDialog(HWND dialog)
     fillList(dialog, standbyList, standbyTexts, 7);
     selectChoice(dialog, standbyList, CurrentSettings.s27Choice);
 
-    readCurrentSet();
+    readCurrentSetName();
     char record[100];
     GetProfileString(ProfileSection, CurrentSettings.currentSetName, "", record, sizeof record);
     if (isReservedKey(CurrentSettings.currentSetName))
@@ -127,7 +121,7 @@ BOOL openParameterDialog(HWND dialog)
     showCallbackMode(dialog);
     CheckDlgButton(dialog, msnOffBox, CurrentSettings.msnOff != 0 ? 1 : 0);
     listSetNames(addSetName, dialog);
-    readCurrentSet();
+    readCurrentSetName();
     SetDlgItemText(dialog, nameBox, CurrentSettings.currentSetName);
     return TRUE;
 }

@@ -20,6 +20,8 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
 # ---------------------------------------------------------------------------------------------
 # Colours
 
@@ -28,25 +30,8 @@ WHITE = (255, 255, 255)
 FACE = (192, 192, 192)
 SHADOW = (128, 128, 128)
 
-# The classic 16-colour palette, in index order; the 16-colour pictures use these only.
-PALETTE = [
-    (0, 0, 0),        # 0 black
-    (128, 0, 0),      # 1 dark red
-    (0, 128, 0),      # 2 dark green
-    (128, 128, 0),    # 3 dark yellow
-    (0, 0, 128),      # 4 dark blue
-    (128, 0, 128),    # 5 dark magenta
-    (0, 128, 128),    # 6 dark cyan
-    (192, 192, 192),  # 7 light grey
-    (128, 128, 128),  # 8 dark grey
-    (255, 0, 0),      # 9 red
-    (0, 255, 0),      # 10 green
-    (255, 255, 0),    # 11 yellow
-    (0, 0, 255),      # 12 blue
-    (255, 0, 255),    # 13 magenta
-    (0, 255, 255),    # 14 cyan
-    (255, 255, 255),  # 15 white
-]
+# The classic 16-colour palette of the gauge tiles; the 16-colour pictures use these only.
+from make_tiles import PALETTE  # noqa: E402
 P_BLACK, P_DARK_RED, P_DARK_GREEN, P_DARK_YELLOW = PALETTE[0:4]
 P_DARK_BLUE, P_DARK_MAGENTA, P_DARK_CYAN, P_LIGHT_GREY = PALETTE[4:8]
 P_DARK_GREY, P_RED, P_GREEN, P_YELLOW = PALETTE[8:12]

@@ -6,6 +6,7 @@
 //
 // The first input byte chooses the settings to start from (bits 0-1), the form (bit 2) and
 // the T digits of the record written and read back (bits 3-5); the rest is the text.
+#include "fuzz_check.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
 
@@ -20,17 +21,6 @@
 
 namespace
 {
-
-[[noreturn]] void fail(int line, const char* what)
-{
-    std::fprintf(stderr, "parameter_sets_fuzzer.cpp:%d: check failed: %s\n", line, what);
-    std::abort();
-}
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            fail(__LINE__, #condition);                                                            \
-    } while (0)
 
 template <std::size_t Width> bool ends(const char (&field)[Width])
 {

@@ -6,6 +6,7 @@
 // The last line of the input also supplies a key and a value to write: the part before its
 // first '=' is the key, the rest the value; '\x01' stands for LF, '\x02' for CR and '\x03'
 // for '=', so that names and values the profile must refuse occur too.
+#include "fuzz_check.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -23,17 +24,6 @@
 
 namespace
 {
-
-[[noreturn]] void fail(int line, const char* what)
-{
-    std::fprintf(stderr, "profile_fuzzer.cpp:%d: check failed: %s\n", line, what);
-    std::abort();
-}
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            fail(__LINE__, #condition);                                                            \
-    } while (0)
 
 using Kind = ProfileLine::Kind;
 
