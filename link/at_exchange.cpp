@@ -1,8 +1,11 @@
+// The engine of an exchange: the conversation with the adapter as a table of steps, and the
+// phases that carry it out one small piece per tick.
 #include "link/at_exchange.h"
 
 #include <cstring>
 
 #include "link/adapter_port.h"
+#include "link/reply_line.h"
 #include "settings/current_settings.h"
 #include "ui/app.h"
 
@@ -23,10 +26,68 @@ const char listingText[] = "EIB-Konfiguration wird abgefragt ";
 const char gaugeRedrawText[] = "  ";
 
 constexpr short resetLength = 15;
-constexpr short longestLine = 255;
-// A tick never reads more than the receive queue holds, so even a stream of bare line
-// ends cannot keep one tick busy.
-constexpr int mostBytesPerTick = 2048;
+
+enum ReplyTest : short { WholeLine, LineBegins };
+enum OtherLines : short { OthersKept, OthersDiscarded };
+
+struct Answer {
+    LPCSTR text; // nullptr: no further answer
+    ReplyTest test;
+    short firmwareVariant; // 0: the answer names no firmware
+};
+
+// One step of the conversation: the command the adapter is sent on entering it and the
+// status shown meanwhile, the answers that move the exchange on, and what becomes of the
+// other lines read in the step.
+struct Turn {
+    ExchangeStep step;
+    LPCSTR command; // nullptr: the script composes it and shows its own status
+    LPCSTR statusText;
+    Answer answers[2];
+    ExchangeStep next;
+    ExchangePhase nextPhase;
+    OtherLines otherLines;
+};
+
+// The conversation as it runs. The first step's command is the reset, which the reset phase
+// sends one byte per tick while the script's start message shows. The S96 line stays in the
+// buffer for the check; nothing else of the listing counts.
+// clang-format off
+const Turn conversation[] = {
+    // in step         the adapter is sent  while the dialog shows
+    //  the answers (firmware variant) that move on to  step, phase  and the other lines
+    {AwaitingFirstOk,  ResetSequence,       nullptr,
+     {{"OK",  WholeLine,  0}},                          Identifying,      ComposePhase, OthersKept},
+    {Identifying,      "ATI",               identifyText,
+     {{"210", WholeLine,  1}, {"210-2", WholeLine, 2}}, SettingRegisters, ComposePhase, OthersKept},
+    {SettingRegisters, nullptr,             nullptr,
+     {{"OK",  WholeLine,  0}},                          ReadingListing,   ComposePhase, OthersKept},
+    {ReadingListing,   "AT&V",              listingText,
+     {{"S96", LineBegins, 0}},                          ProfileLineFound, CheckPhase,
+     OthersDiscarded},
+};
+// clang-format on
+
+// How a call that the PC side has dialled ends; tested before the steps while dialling.
+struct DialOutcome {
+    LPCSTR lineBegins;
+    LPCSTR statusText;
+    short gaugeValue;
+    bool closesPort; // a released call keeps the port until the dialog ends
+};
+
+const DialOutcome dialOutcomes[] = {
+    {"RELEAS", DialFailedText, GaugeFailed, false},
+    {"CONN", ConnectedText, GaugeSucceeded, true},
+};
+
+const Turn* turnFor(short step)
+{
+    for (const Turn& turn : conversation)
+        if (turn.step == step)
+            return &turn;
+    return nullptr; // the conversation is over: only the dial outcomes and the time-out apply
+}
 
 void sendByte(char byte)
 {
@@ -39,22 +100,27 @@ void emptyLine(AtExchange& exchange)
     exchange.lineBuffer[0] = '\0';
 }
 
-void advanceTo(AtExchange& exchange, short step)
-{
-    exchange.phase = ComposePhase;
-    exchange.step = step;
-    exchange.idleTicks = 0;
-    emptyLine(exchange);
-}
-
 bool lineBegins(const AtExchange& exchange, const char* prefix)
 {
     return std::strncmp(exchange.lineBuffer, prefix, std::strlen(prefix)) == 0;
 }
 
-bool lineIs(const AtExchange& exchange, const char* text)
+bool answers(const AtExchange& exchange, const Answer& answer)
 {
-    return std::strcmp(exchange.lineBuffer, text) == 0;
+    if (answer.test == LineBegins)
+        return lineBegins(exchange, answer.text);
+    return std::strcmp(exchange.lineBuffer, answer.text) == 0;
+}
+
+// Every move empties the line, so a line acts only once, except the S96 line that the check
+// still needs.
+void moveOn(AtExchange& exchange, const Turn& turn)
+{
+    exchange.phase = turn.nextPhase;
+    exchange.step = turn.next;
+    exchange.idleTicks = 0;
+    if (turn.nextPhase == ComposePhase)
+        emptyLine(exchange);
 }
 
 int resetPhase(HWND dialog, AtExchange& exchange)
@@ -66,18 +132,18 @@ int resetPhase(HWND dialog, AtExchange& exchange)
     }
     SetDlgItemText(dialog, CommandField, "ATI");
     exchange.phase = ReadPhase;
-    exchange.step = 0;
+    exchange.step = AwaitingFirstOk;
     exchange.idleTicks = 0;
     emptyLine(exchange);
     return 0;
 }
 
-// Reads until one line is complete or nothing more waits. The byte is preset to a line feed
-// so that a read bringing nothing also ends a started line: a partial line is never carried
-// over to the next tick.
+// Reads until one line is complete or nothing more waits; takeReplyRead keeps the rules of a
+// line. Every read counts for the time-out.
 void readLine(AtExchange& exchange)
 {
-    for (int reads = 0; reads < mostBytesPerTick; ++reads) {
+    static_assert(sizeof(AtExchange::lineBuffer) > LongestReplyLine);
+    for (int reads = 1;; ++reads) {
         char byte = '\n';
         int count = ReadComm(AdapterPort.commId, &byte, 1);
         GetCommError(AdapterPort.commId, nullptr);
@@ -85,17 +151,8 @@ void readLine(AtExchange& exchange)
             ++exchange.idleTicks;
         if (count != 0)
             exchange.idleTicks = 0;
-        if (byte == '\n' || byte == '\r' || exchange.lineLength >= longestLine) {
-            if (exchange.lineLength != 0) {
-                exchange.lineLength = 0;
-                return;
-            }
-        } else {
-            exchange.lineBuffer[exchange.lineLength] = byte;
-            ++exchange.lineLength;
-            exchange.lineBuffer[exchange.lineLength] = '\0';
-        }
-        if (count == 0)
+        if (takeReplyRead(exchange.lineBuffer, exchange.lineLength, reads, count, byte) ==
+            ReadingEnds)
             return;
     }
 }
@@ -103,35 +160,27 @@ void readLine(AtExchange& exchange)
 int evaluateLine(HWND dialog, AtExchange& exchange)
 {
     if (isDialling(exchange)) {
-        if (lineBegins(exchange, "RELEAS")) {
-            endExchange(dialog, exchange, DialFailedText, GaugeFailed, false);
-            return 1;
-        }
-        if (lineBegins(exchange, "CONN")) {
-            endExchange(dialog, exchange, ConnectedText, GaugeSucceeded, true);
-            return 1;
-        }
-    }
-    if (exchange.step == 1) {
-        if (lineIs(exchange, "210")) {
-            CurrentSettings.firmwareVariant = 1;
-            advanceTo(exchange, 2);
-        } else if (lineIs(exchange, "210-2")) {
-            CurrentSettings.firmwareVariant = 2;
-            advanceTo(exchange, 2);
+        for (const DialOutcome& outcome : dialOutcomes) {
+            if (lineBegins(exchange, outcome.lineBegins)) {
+                endExchange(dialog, exchange, outcome.statusText, outcome.gaugeValue,
+                            outcome.closesPort);
+                return 1;
+            }
         }
     }
-    if ((exchange.step == 0 || exchange.step == 2) && lineIs(exchange, "OK"))
-        advanceTo(exchange, static_cast<short>(exchange.step + 1));
-    if (exchange.step == 3) {
-        if (lineBegins(exchange, "S96")) {
-            exchange.phase = CheckPhase;
-            exchange.step = 4;
-            exchange.idleTicks = 0;
-        } else {
-            emptyLine(exchange);
+    const Turn* turn = turnFor(exchange.step);
+    if (turn == nullptr)
+        return 0;
+    for (const Answer& answer : turn->answers) {
+        if (answer.text != nullptr && answers(exchange, answer)) {
+            if (answer.firmwareVariant != 0)
+                CurrentSettings.firmwareVariant = answer.firmwareVariant;
+            moveOn(exchange, *turn);
+            return 0;
         }
     }
+    if (turn->otherLines == OthersDiscarded)
+        emptyLine(exchange);
     return 0;
 }
 
@@ -149,14 +198,12 @@ int readPhase(HWND dialog, AtExchange& exchange)
 
 int composePhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
-    if (exchange.step == 1) {
-        copyField(exchange.commandBuffer, "ATI");
-        SetDlgItemText(dialog, StatusField, identifyText);
-    } else if (exchange.step == 2) {
+    const Turn* turn = turnFor(exchange.step);
+    if (turn == nullptr || turn->command == nullptr) {
         script.composeRegisterCommand(dialog, exchange);
     } else {
-        copyField(exchange.commandBuffer, "AT&V");
-        SetDlgItemText(dialog, StatusField, listingText);
+        copyField(exchange.commandBuffer, turn->command);
+        SetDlgItemText(dialog, StatusField, turn->statusText);
     }
     SetDlgItemText(dialog, CommandField, exchange.commandBuffer);
     exchange.phase = SendPhase;

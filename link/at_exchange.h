@@ -12,11 +12,21 @@ enum ExchangePhase : short {
     SendPhase = 4,
 };
 
+// How far the conversation has come (`step` once the reset is sent; during the reset `step`
+// is the index of its next byte).
+enum ExchangeStep : short {
+    AwaitingFirstOk = 0,  // the reset is sent; an "OK" to it is awaited
+    Identifying = 1,      // "ATI" due or sent
+    SettingRegisters = 2, // the script's register command due or sent
+    ReadingListing = 3,   // "AT&V" due or sent; its S96 line is awaited
+    ProfileLineFound = 4, // the S96 line is checked; the PC side dials from here on
+};
+
 struct AtExchange {
     short phase;
     char lineBuffer[300]; // the reply line being assembled, or the last one read
     short idleTicks;      // reads in a row that brought no byte
-    short step;           // reset: next byte; afterwards the script's progress (0..4)
+    short step;           // reset: next byte; afterwards an ExchangeStep
     short sendIndex;      // next byte of commandBuffer to send
     short lineLength;     // characters assembled so far; 0 between lines
     short idleLimit;      // 20 while configuring; above 20 while dialling

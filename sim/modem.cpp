@@ -1,3 +1,5 @@
+// The adapter's command interpreter: a command line is split into its commands, each run by
+// its own handler from one table of command prefixes; then the wire form of the replies.
 #include "sim/modem.h"
 
 #include <cctype>
@@ -79,6 +81,215 @@ DialRequest ParseDial(std::string_view rest)
     return d;
 }
 
+// One command line being run. The handlers work on copies of the profiles, so that a line
+// with an error changes nothing.
+struct CommandLine {
+    const Modem& modem;
+    std::string_view s;
+    size_t i; // next character after the command's prefix
+    Profile active;
+    Profile stored;
+    std::vector<std::string> info;
+    std::optional<DialRequest> dial;
+    bool wrote = false;
+};
+
+std::vector<std::string> Listing(const ModemSettings& settings, const Profile& p)
+{
+    std::vector<std::string> lines;
+    lines.push_back("AKTIVES PROFIL:");
+    lines.push_back(std::string("E") + (p.echo ? "1" : "0") + " Q" + (p.quiet ? "1" : "0") + " V" +
+                    (p.verbose ? "1" : "0"));
+    lines.push_back("MSN:" + p.msn);
+    lines.push_back("S27:" + Reg(p.s[27]) + " S28:" + Reg(p.s[28]) + " S59:" + Reg(p.s[59]) +
+                    " S99:" + Reg(p.s[99]));
+    if (settings.eib != EibMode::Missing) {
+        bool allowed = (p.s[96] & kEibAllowed) != 0;
+        lines.push_back("S96:" + Reg(p.s[96]) +
+                        (allowed ? " EIB-Protokoll erlaubt" : " EIB-Protokoll disabled"));
+    }
+    return lines;
+}
+
+// Each handler runs one command whose prefix has been read; false means ERROR.
+
+bool Blank(CommandLine&)
+{
+    return true;
+}
+
+bool Flag(CommandLine& c, bool Profile::*flag)
+{
+    int n = 0;
+    if (!Number(c.s, c.i, 0, 1, n))
+        return false;
+    c.active.*flag = n == 1;
+    return true;
+}
+
+bool Echo(CommandLine& c)
+{
+    return Flag(c, &Profile::echo);
+}
+
+bool Quiet(CommandLine& c)
+{
+    return Flag(c, &Profile::quiet);
+}
+
+bool Verbose(CommandLine& c)
+{
+    return Flag(c, &Profile::verbose);
+}
+
+// I0 (or I) the firmware, I1 the model.
+bool Identify(CommandLine& c)
+{
+    int n = 0;
+    if (!Number(c.s, c.i, 0, 9, n) || n > 1)
+        return false;
+    c.info.push_back(n == 0 ? c.modem.Settings().firmware : "Trivo21");
+    return true;
+}
+
+bool RestoreStored(CommandLine& c)
+{
+    int n = 0;
+    if (!Number(c.s, c.i, 0, 0, n))
+        return false;
+    c.active = c.stored;
+    return true;
+}
+
+// The adapter keeps no call in command mode, so hanging up has nothing to end.
+bool HangUp(CommandLine& c)
+{
+    int n = 0;
+    return Number(c.s, c.i, 0, 0, n);
+}
+
+// Sn? reads a register, Sn=v writes it.
+bool Register(CommandLine& c)
+{
+    int reg = 0;
+    if (c.i >= c.s.size() || !IsDigit(c.s[c.i]) || !Number(c.s, c.i, 0, 255, reg))
+        return false;
+    if (c.i < c.s.size() && c.s[c.i] == '?') {
+        ++c.i;
+        c.info.push_back(Reg(c.active.s[reg]));
+        return true;
+    }
+    if (c.i >= c.s.size() || c.s[c.i] != '=')
+        return false;
+    ++c.i;
+    int value = 0;
+    if (!Number(c.s, c.i, 0, 255, value))
+        return false;
+    if (reg == 96 && c.modem.Settings().eib == EibMode::Disallow)
+        value = 0;
+    c.active.s[reg] = value;
+    return true;
+}
+
+bool FactorySettings(CommandLine& c)
+{
+    int n = 0;
+    if (!Number(c.s, c.i, 0, 0, n))
+        return false;
+    c.active = c.modem.Factory();
+    return true;
+}
+
+bool Store(CommandLine& c)
+{
+    int n = 0;
+    if (!Number(c.s, c.i, 0, 0, n))
+        return false;
+    c.stored = c.active;
+    c.wrote = true;
+    return true;
+}
+
+bool ViewProfile(CommandLine& c)
+{
+    int n = 0;
+    if (!Number(c.s, c.i, 0, 0, n))
+        return false;
+    auto listing = Listing(c.modem.Settings(), c.active);
+    c.info.insert(c.info.end(), listing.begin(), listing.end());
+    return true;
+}
+
+// $M? reads the adapter's own number, $M=digits sets it (at most 20).
+bool Msn(CommandLine& c)
+{
+    if (c.i < c.s.size() && c.s[c.i] == '?') {
+        ++c.i;
+        c.info.push_back(c.active.msn);
+        return true;
+    }
+    if (c.i >= c.s.size() || c.s[c.i] != '=')
+        return false;
+    ++c.i;
+    std::string msn;
+    while (c.i < c.s.size() && IsDigit(c.s[c.i]))
+        msn += c.s[c.i++];
+    if (msn.size() > 20)
+        return false;
+    c.active.msn = msn;
+    return true;
+}
+
+// The rest of the line is the number, blanks included.
+bool Dial(CommandLine& c)
+{
+    c.dial = ParseDial(c.s.substr(c.i));
+    c.i = c.s.size();
+    return true;
+}
+
+struct Command {
+    const char* prefix; // matched without regard to case
+    bool (*run)(CommandLine&);
+};
+
+// clang-format off
+const Command kCommands[] = {
+    {" ",  Blank},           // blanks between commands
+    {"\t", Blank},
+    {"E",  Echo},            // E0 E1
+    {"Q",  Quiet},           // Q0 Q1: result codes on, off
+    {"V",  Verbose},         // V0 V1: numeric or text result codes
+    {"I",  Identify},        // I0 firmware, I1 model
+    {"Z",  RestoreStored},   // active profile from the stored one
+    {"H",  HangUp},
+    {"S",  Register},        // Sn? Sn=v
+    {"&F", FactorySettings},
+    {"&W", Store},           // stored profile from the active one
+    {"&V", ViewProfile},     // the profile listing with its S96 line
+    {"$M", Msn},             // $M? $M=digits
+    {"D",  Dial},            // the rest of the line is the number
+};
+// clang-format on
+
+// The command whose prefix stands at s[i], with i moved past the prefix; nullptr for none.
+const Command* FindCommand(std::string_view s, size_t& i)
+{
+    for (const Command& command : kCommands) {
+        std::string_view prefix(command.prefix);
+        if (s.size() - i < prefix.size())
+            continue;
+        bool same = true;
+        for (size_t k = 0; k < prefix.size(); ++k)
+            same = same && Upper(s[i + k]) == prefix[k];
+        if (same) {
+            i += prefix.size();
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Modem::Modem(ModemSettings settings) : settings_(std::move(settings))
@@ -95,23 +306,6 @@ Profile Modem::Factory() const
     return p;
 }
 
-std::vector<std::string> Modem::Listing(const Profile& p) const
-{
-    std::vector<std::string> lines;
-    lines.push_back("AKTIVES PROFIL:");
-    lines.push_back(std::string("E") + (p.echo ? "1" : "0") + " Q" + (p.quiet ? "1" : "0") + " V" +
-                    (p.verbose ? "1" : "0"));
-    lines.push_back("MSN:" + p.msn);
-    lines.push_back("S27:" + Reg(p.s[27]) + " S28:" + Reg(p.s[28]) + " S59:" + Reg(p.s[59]) +
-                    " S99:" + Reg(p.s[99]));
-    if (settings_.eib != EibMode::Missing) {
-        bool allowed = (p.s[96] & kEibAllowed) != 0;
-        lines.push_back("S96:" + Reg(p.s[96]) +
-                        (allowed ? " EIB-Protokoll erlaubt" : " EIB-Protokoll disabled"));
-    }
-    return lines;
-}
-
 CommandResult Modem::Execute(std::string_view rawLine)
 {
     CommandResult r;
@@ -119,123 +313,20 @@ CommandResult Modem::Execute(std::string_view rawLine)
     if (line.size() < 2 || Upper(line[0]) != 'A' || Upper(line[1]) != 'T')
         return r;
 
-    // Work on copies so that a line with an error changes nothing.
-    Profile active = active_;
-    Profile stored = stored_;
-    std::vector<std::string> info;
-    bool wrote = false;
-    auto fail = [&r] {
-        r.final = Final::Error;
-        return r;
-    };
-
-    std::string_view s(line);
-    size_t i = 2;
-    while (i < s.size()) {
-        char c = Upper(s[i++]);
-        int n = 0;
-        switch (c) {
-        case ' ':
-        case '\t': break;
-        case 'E':
-        case 'Q':
-        case 'V':
-            if (!Number(s, i, 0, 1, n))
-                return fail();
-            (c == 'E' ? active.echo : c == 'Q' ? active.quiet : active.verbose) = n == 1;
-            break;
-        case 'I':
-            if (!Number(s, i, 0, 9, n))
-                return fail();
-            if (n == 0)
-                info.push_back(settings_.firmware);
-            else if (n == 1)
-                info.push_back("Trivo21");
-            else
-                return fail();
-            break;
-        case 'Z':
-            if (!Number(s, i, 0, 0, n))
-                return fail();
-            active = stored;
-            break;
-        case 'H':
-            // The adapter keeps no call in command mode, so hanging up has nothing to end.
-            if (!Number(s, i, 0, 0, n))
-                return fail();
-            break;
-        case 'S': {
-            int reg = 0;
-            if (i >= s.size() || !IsDigit(s[i]) || !Number(s, i, 0, 255, reg))
-                return fail();
-            if (i < s.size() && s[i] == '?') {
-                ++i;
-                info.push_back(Reg(active.s[reg]));
-                break;
-            }
-            if (i >= s.size() || s[i] != '=')
-                return fail();
-            ++i;
-            int value = 0;
-            if (!Number(s, i, 0, 255, value))
-                return fail();
-            if (reg == 96 && settings_.eib == EibMode::Disallow)
-                value = 0;
-            active.s[reg] = value;
-            break;
-        }
-        case '&': {
-            if (i >= s.size())
-                return fail();
-            char sub = Upper(s[i++]);
-            if (!Number(s, i, 0, 0, n))
-                return fail();
-            if (sub == 'F') {
-                active = Factory();
-            } else if (sub == 'W') {
-                stored = active;
-                wrote = true;
-            } else if (sub == 'V') {
-                auto listing = Listing(active);
-                info.insert(info.end(), listing.begin(), listing.end());
-            } else {
-                return fail();
-            }
-            break;
-        }
-        case '$': {
-            if (i >= s.size() || Upper(s[i]) != 'M')
-                return fail();
-            ++i;
-            if (i < s.size() && s[i] == '?') {
-                ++i;
-                info.push_back(active.msn);
-                break;
-            }
-            if (i >= s.size() || s[i] != '=')
-                return fail();
-            ++i;
-            std::string msn;
-            while (i < s.size() && IsDigit(s[i]))
-                msn += s[i++];
-            if (msn.size() > 20)
-                return fail();
-            active.msn = msn;
-            break;
-        }
-        case 'D':
-            // The rest of the line is the number, blanks included.
-            r.dial = ParseDial(s.substr(i));
-            i = s.size();
-            break;
-        default: return fail();
+    CommandLine c{*this, line, 2, active_, stored_, {}, {}, false};
+    while (c.i < c.s.size()) {
+        const Command* command = FindCommand(c.s, c.i);
+        if (command == nullptr || !command->run(c)) {
+            r.final = Final::Error;
+            return r;
         }
     }
 
-    active_ = active;
-    stored_ = stored;
-    r.info = std::move(info);
-    r.stored = wrote;
+    active_ = c.active;
+    stored_ = c.stored;
+    r.info = std::move(c.info);
+    r.dial = std::move(c.dial);
+    r.stored = c.wrote;
     r.final = r.dial ? Final::Pending : Final::Ok;
     return r;
 }

@@ -74,8 +74,6 @@ class Modem
     bool StoredEibAllowed() const { return (stored_.s[96] & kEibAllowed) != 0; }
 
   private:
-    std::vector<std::string> Listing(const Profile& p) const;
-
     ModemSettings settings_;
     Profile active_;
     Profile stored_;

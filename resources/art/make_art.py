@@ -31,7 +31,7 @@ FACE = (192, 192, 192)
 SHADOW = (128, 128, 128)
 
 # The classic 16-colour palette of the gauge tiles; the 16-colour pictures use these only.
-from make_tiles import PALETTE  # noqa: E402
+from bmp4 import PALETTE, bmp_file, bmp_4 as bmp_4_indexed  # noqa: E402
 P_BLACK, P_DARK_RED, P_DARK_GREEN, P_DARK_YELLOW = PALETTE[0:4]
 P_DARK_BLUE, P_DARK_MAGENTA, P_DARK_CYAN, P_LIGHT_GREY = PALETTE[4:8]
 P_DARK_GREY, P_RED, P_GREEN, P_YELLOW = PALETTE[8:12]
@@ -243,30 +243,13 @@ def bmp_24(canvas):
             row += bytes((b, g, r))
         row += b"\0" * (row_bytes - len(row))
         data += row
-    return bmp_file(canvas, 24, b"", bytes(data), 0)
+    return bmp_file(canvas.width, canvas.height, 24, b"", bytes(data), 0)
 
 
 def bmp_4(canvas):
     index = {colour: i for i, colour in enumerate(PALETTE)}
-    row_bytes = (canvas.width * 4 + 31) // 32 * 4
-    data = bytearray()
-    for y in reversed(range(canvas.height)):
-        nibbles = [index[c] for c in canvas.rows[y]]  # a KeyError means a colour off the palette
-        if len(nibbles) % 2:
-            nibbles.append(0)
-        row = bytearray(hi << 4 | lo for hi, lo in zip(nibbles[0::2], nibbles[1::2]))
-        row += b"\0" * (row_bytes - len(row))
-        data += row
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    return bmp_file(canvas, 4, palette, bytes(data), len(PALETTE))
-
-
-def bmp_file(canvas, bits, palette, pixels, colours_used):
-    offset = 14 + 40 + len(palette)
-    file_header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    info_header = struct.pack("<IiiHHIIiiII", 40, canvas.width, canvas.height, 1, bits, 0,
-                              len(pixels), 2835, 2835, colours_used, 0)
-    return file_header + info_header + palette + pixels
+    # A KeyError means a colour off the palette.
+    return bmp_4_indexed(canvas.width, canvas.height, lambda x, y: index[canvas.rows[y][x]])
 
 
 def png_rgba(width, height, pixel):

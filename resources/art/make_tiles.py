@@ -9,31 +9,16 @@ Usage: make_tiles.py [output folder]   (default: ../bitmaps next to this script)
 """
 
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from bmp4 import bmp_4  # noqa: E402
 
 WIDTH = 16
 HEIGHT = 32
 
-# The classic 16-colour palette, in index order, as (red, green, blue).
-PALETTE = [
-    (0, 0, 0),        # 0 black
-    (128, 0, 0),      # 1 dark red
-    (0, 128, 0),      # 2 dark green
-    (128, 128, 0),    # 3 dark yellow
-    (0, 0, 128),      # 4 dark blue
-    (128, 0, 128),    # 5 dark magenta
-    (0, 128, 128),    # 6 dark cyan
-    (192, 192, 192),  # 7 light grey
-    (128, 128, 128),  # 8 dark grey
-    (255, 0, 0),      # 9 red
-    (0, 255, 0),      # 10 green
-    (255, 255, 0),    # 11 yellow
-    (0, 0, 255),      # 12 blue
-    (255, 0, 255),    # 13 magenta
-    (0, 255, 255),    # 14 cyan
-    (255, 255, 255),  # 15 white
-]
+# Indices into the 16-colour palette of bmp4.
 BLACK, DARK_RED, DARK_GREEN, DARK_BLUE = 0, 1, 2, 4
 LIGHT_GREY, DARK_GREY, RED, GREEN, WHITE = 7, 8, 9, 10, 15
 
@@ -62,21 +47,7 @@ def pixel(tile, x, y):
 
 
 def bmp_bytes(tile):
-    row_bytes = (WIDTH * 4 + 31) // 32 * 4
-    rows = []
-    for y in reversed(range(HEIGHT)):  # BMP rows run bottom-up
-        row = bytearray()
-        for x in range(0, WIDTH, 2):
-            row.append(pixel(tile, x, y) << 4 | pixel(tile, x + 1, y))
-        row.extend(b"\0" * (row_bytes - len(row)))
-        rows.append(bytes(row))
-    pixels = b"".join(rows)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    offset = 14 + 40 + len(palette)
-    file_header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    info_header = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 4, 0, len(pixels),
-                              2835, 2835, len(PALETTE), 0)
-    return file_header + info_header + palette + pixels
+    return bmp_4(WIDTH, HEIGHT, lambda x, y: pixel(tile, x, y))
 
 
 def main():
