@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "settings/current_settings.h"
-#include "ui/app.h"
+#include "ui/program_handles.h"
 
 namespace
 {

@@ -18,19 +18,18 @@
 
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
-#include "ui/app.h"
+#include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
-#include "ui/settings_dialogs.h"
+#include "ui/interface_dialog.h"
+#include "ui/parameter_dialog.h"
+#include "ui/program_handles.h"
 
 namespace
 {
-
-LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
 
 struct Box {
     std::string text, caption;
@@ -41,7 +40,7 @@ struct Box {
 class DialogTest : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-dialogs"};
     std::vector<Box> boxes;
     int boxAnswer = IDYES;
     // Steps run one after the other inside the dialog's modal loop; each gets the dialog.
@@ -49,26 +48,12 @@ class DialogTest : public testing::Test
     std::vector<HWND> opened; // every dialog shown, in order
     HWND dialog = nullptr;    // the first one
 
-    static void SetUpTestSuite()
-    {
-        instanceHandle = PlatformInstance();
-        WNDCLASS windowClass = {};
-        windowClass.lpfnWndProc = ownerProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.lpszClassName = "DialogTestOwner";
-        RegisterClass(&windowClass);
-    }
+    static void SetUpTestSuite() { instanceHandle = PlatformInstance(); }
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-dialogs-XXXXXX";
-        int fd = mkstemp(name);
-        close(fd);
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
-        mainWindow = CreateWindow("DialogTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                  0, 300, 200, nullptr, nullptr, instanceHandle, nullptr);
+        mainWindow = createOwnerWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         PlatformSetMessageBoxHook([this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             boxes.push_back({text, caption, type, owner});
             return (type & MB_YESNO) == MB_YESNO ? boxAnswer : IDOK;
@@ -88,9 +73,6 @@ class DialogTest : public testing::Test
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
         DestroyWindow(mainWindow);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
     }
 
     bool leftOpen = false; // the steps did not end the dialog; it was cancelled after them
@@ -127,8 +109,8 @@ class DialogTest : public testing::Test
 
     void writeProfile(const std::string& section)
     {
-        std::ofstream(profile, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
-                                                                   << section;
+        std::ofstream(profile.path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
+                                                                        << section;
     }
 
     std::string value(const char* key)
@@ -461,7 +443,7 @@ TEST_F(DialogTest, NamesThatWouldCorruptTheProfileAreRefused)
         boxes.clear();
         dialog = nullptr;
         const std::string before = [&] {
-            std::ifstream in(profile, std::ios::binary);
+            std::ifstream in(profile.path, std::ios::binary);
             std::stringstream all;
             all << in.rdbuf();
             return all.str();
