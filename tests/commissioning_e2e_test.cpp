@@ -52,13 +52,14 @@ struct Commissioner {
         std::string title = caption(dialog);
         seen.push_back(title);
         if (title == "Konfiguration ") {
-            SendDlgItemMessage(dialog, 101, LB_SETTOPINDEX, static_cast<WPARAM>(port - 1), 0);
-            SetDlgItemText(dialog, 103, "12");
+            SendDlgItemMessage(dialog, InterfaceControls::portList, LB_SETTOPINDEX,
+                               static_cast<WPARAM>(port - 1), 0);
+            SetDlgItemText(dialog, InterfaceControls::msnField, "12");
             PostMessage(dialog, WM_COMMAND, IDOK, 0);
         } else if (title == "Parameter-Einstellungen ") {
-            SetDlgItemText(dialog, 104, "Anlage Nord");
-            SetDlgItemText(dialog, 105, "012");
-            SetDlgItemText(dialog, 101, "345");
+            SetDlgItemText(dialog, ParameterControls::nameBox, "Anlage Nord");
+            SetDlgItemText(dialog, ParameterControls::areaField, "012");
+            SetDlgItemText(dialog, ParameterControls::subscriberField, "345");
             PostMessage(dialog, WM_COMMAND, IDOK, 0);
         } else {
             waitForTheEnd(dialog);
