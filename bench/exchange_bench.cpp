@@ -13,7 +13,7 @@
 #include "platform/windows.h"
 #include "settings/current_settings.h"
 #include "tests/sim_process.h"
-#include "ui/app.h"
+#include "ui/program_handles.h"
 
 namespace
 {

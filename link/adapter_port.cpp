@@ -1,9 +1,11 @@
+// Opening and closing the adapter's serial port from the current settings, with the
+// program's German message when the port is not configured or does not open.
 #include "link/adapter_port.h"
 
 #include <cstdio>
 
 #include "settings/current_settings.h"
-#include "ui/app.h"
+#include "ui/program_handles.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "link/adapter_port.h"
 #include "link/reply_line.h"
 #include "settings/current_settings.h"
-#include "ui/app.h"
+#include "ui/dialog_runners.h"
 
 const char ResetSequence[16] = {'A', 'T', '\n', 'A', 'T', '&', 'F',  '\n',
                                 'A', 'T', 'E',  '0', 'Q', '0', '\n', '\0'};

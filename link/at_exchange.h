@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windows.h"
+#include "resources/resource_ids.h"
 
 enum ExchangePhase : short {
     ResetPhase = 0,
@@ -43,13 +44,6 @@ struct ExchangeScript {
     void (*composeRegisterCommand)(HWND dialog, AtExchange& exchange);
     int (*onEibAllowed)(HWND dialog, AtExchange& exchange);
 };
-
-// Controls of the exchange dialog
-constexpr int ExchangeButton = 1;
-constexpr int CommandField = 101;
-constexpr int ReplyField = 102;
-constexpr int GaugeControl = 103;
-constexpr int StatusField = 104;
 
 constexpr UINT ExchangeTimer = 1;
 constexpr UINT TickMilliseconds = 20;

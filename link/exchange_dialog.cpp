@@ -1,3 +1,5 @@
+// The two exchange dialog procedures: each starts its exchange at WM_INITDIALOG, advances
+// it on every timer tick and draws its gauge.
 #include "link/exchange_dialog.h"
 
 #include "link/exchange_scripts.h"

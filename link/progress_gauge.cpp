@@ -1,19 +1,13 @@
+// The progress gauge of the exchange dialog: which tile a value shows, and its drawing.
 #include "link/progress_gauge.h"
 
-#include "ui/app.h"
+#include "link/draw_bitmap.h"
+#include "ui/program_handles.h"
 
 namespace
 {
 
 const char missingBitmapText[] = "no bm";
-
-void copyCells(const DRAWITEMSTRUCT* request, HDC memory, int& index, int last)
-{
-    const RECT& item = request->rcItem;
-    for (; index <= last; ++index)
-        BitBlt(request->hDC, item.left + GaugeCellWidth * index, item.top, item.right - item.left,
-               item.bottom - item.top, memory, 0, 0, SRCCOPY);
-}
 
 } // namespace
 
@@ -46,37 +40,22 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     if (request->CtlType != ODT_BUTTON)
         return;
     GaugeLook look = gaugeLookFor(value);
-    HBITMAP tile = LoadBitmap(instanceHandle, look.tile);
-    if (tile == nullptr) {
+    // Each copy spans the whole item; the next cell, 16 pixels on, overdraws the rest. A
+    // focus change alone draws nothing (the tile is still looked for).
+    BitmapPlace cells = itemPlace(request);
+    cells.step = GaugeCellWidth;
+    bool picture = cells.copies != 0;
+    cells.copies = picture ? look.coloured : 0;
+    int drawn = drawBitmap(request->hDC, instanceHandle, look.tile, cells);
+    if (drawn == BitmapMissing) {
         MessageBox(dialog, missingBitmapText, "", MB_OK);
         return;
     }
-    if ((request->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) {
-        DeleteObject(tile); // a focus change alone draws nothing
+    if (!picture)
         return;
-    }
-    HDC memory = CreateCompatibleDC(request->hDC);
-    if (memory == nullptr) {
-        DeleteObject(tile);
-        return;
-    }
-    int index = 0;
-    HGDIOBJ previous = SelectObject(memory, tile);
-    if (previous != nullptr) {
-        // Each copy spans the whole item; the next cell, 16 pixels on, overdraws the rest.
-        copyCells(request, memory, index, look.coloured - 1);
-        SelectObject(memory, previous);
-    }
-    DeleteObject(tile);
-
-    HBITMAP empty = LoadBitmap(instanceHandle, "k1");
-    if (empty != nullptr) {
-        previous = SelectObject(memory, empty);
-        if (previous != nullptr) {
-            copyCells(request, memory, index, GaugeCells - 1);
-            SelectObject(memory, previous);
-        }
-        DeleteObject(empty);
-    }
-    DeleteDC(memory);
+    // The empty cells follow the coloured ones; all of them when the tile did not draw.
+    int first = drawn == BitmapDrawn ? look.coloured : 0;
+    cells.x += GaugeCellWidth * first;
+    cells.copies = GaugeCells - first;
+    drawBitmap(request->hDC, instanceHandle, "k1", cells);
 }

@@ -1,5 +1,6 @@
 // The about box "ABOUT" and the commissioning help "HILFE".
 #include "platform/windows.h"
+#include "resources/resource_ids.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ const DialogItemTemplate aboutItems[] = {
     {"STATIC", "Konfiguration des Trivo21 f\xFCr EIB-Betrieb", 116, child | SS_CENTER, 18, 72, 118,
      16},
     {"STATIC", "Text", 119, child | SS_BLACKFRAME, 94, 16, 115, 31},
-    {"BUTTON", "Push", 106, child | WS_TABSTOP | BS_OWNERDRAW, 16, 17, 74, 45},
+    {"BUTTON", "Push", LogoPicture, child | WS_TABSTOP | BS_OWNERDRAW, 16, 17, 74, 45},
     {"STATIC", "", 101, child | SS_BLACKFRAME, 94, 49, 115, 14},
     {"STATIC", "Version 1.3N", 107, child | SS_CENTER | WS_GROUP, 110, 52, 86, 8},
 };

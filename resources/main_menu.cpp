@@ -1,29 +1,31 @@
 // The main window's menu "MYMENU".
 #include "platform/windows.h"
+#include "resources/resource_ids.h"
 
 namespace
 {
 
 const MenuItemTemplate runItems[] = {
-    {"&Konfiguration", 2222, nullptr, 0},
-    {"&Parameter", 2223, nullptr, 0},
-    {"Konfiguration zum TA Trivo21 an der PC-Seite &Senden, Verbindungsaufbau", 2224, nullptr, 0},
-    {"TA Trivo21 f. Betrieb an der &EIB-Seite konfigurieren", 2225, nullptr, 0},
+    {"&Konfiguration", IDM_CONFIG, nullptr, 0},
+    {"&Parameter", IDM_PARAMS, nullptr, 0},
+    {"Konfiguration zum TA Trivo21 an der PC-Seite &Senden, Verbindungsaufbau", IDM_SEND_PC,
+     nullptr, 0},
+    {"TA Trivo21 f. Betrieb an der &EIB-Seite konfigurieren", IDM_SEND_EIB, nullptr, 0},
     {nullptr, 0, nullptr, 0},
-    {"&Beenden", 9999, nullptr, 0},
+    {"&Beenden", IDM_EXIT, nullptr, 0},
 };
 
 const MenuItemTemplate viewItems[] = {
-    {"&Grosse Schalter", 2300, nullptr, 0},
-    {"&Kleine Schalter", 2301, nullptr, 0},
+    {"&Grosse Schalter", IDM_BIG_BUTTONS, nullptr, 0},
+    {"&Kleine Schalter", IDM_SMALL_BUTTONS, nullptr, 0},
 };
 
 const MenuItemTemplate helpItems[] = {
-    {"&Hinweise zur Inbetriebnahme", 2231, nullptr, 0},
+    {"&Hinweise zur Inbetriebnahme", IDM_HELP, nullptr, 0},
     {nullptr, 0, nullptr, 0},
     {"&\xDC"
      "ber Trivo21 Konfiguration",
-     2230, nullptr, 0},
+     IDM_ABOUT, nullptr, 0},
 };
 
 const MenuItemTemplate bar[] = {

@@ -1,5 +1,6 @@
 // The exchange dialog "SEND".
 #include "platform/windows.h"
+#include "resources/resource_ids.h"
 
 namespace
 {
@@ -7,12 +8,12 @@ namespace
 constexpr DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 const DialogItemTemplate items[] = {
-    {"BUTTON", "Abbrechen", 1, child | BS_DEFPUSHBUTTON, 155, 108, 40, 14},
-    {"EDIT", "", 101, child | ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7, 10, 190, 12},
-    {"EDIT", "", 102, child | ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7, 25, 190, 12},
-    {"BUTTON", "Push", 103, child | BS_OWNERDRAW, 7, 45, 190, 22},
-    {"EDIT", "", 104, child | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7, 76, 190,
-     30},
+    {"BUTTON", "Abbrechen", ExchangeButton, child | BS_DEFPUSHBUTTON, 155, 108, 40, 14},
+    {"EDIT", "", CommandField, child | ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7, 10, 190, 12},
+    {"EDIT", "", ReplyField, child | ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7, 25, 190, 12},
+    {"BUTTON", "Push", GaugeControl, child | BS_OWNERDRAW, 7, 45, 190, 22},
+    {"EDIT", "", StatusField, child | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7,
+     76, 190, 30},
 };
 
 const DialogTemplate sendDialog = {

@@ -1,5 +1,6 @@
 // The settings dialogs "KONFIGURATION" and "PARAMETER".
 #include "platform/windows.h"
+#include "resources/resource_ids.h"
 
 namespace
 {
@@ -11,20 +12,20 @@ constexpr DWORD oneItemList = tab | LBS_NOTIFY | WS_BORDER | WS_VSCROLL;
 constexpr DWORD modalFrame = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 const DialogItemTemplate interfaceItems[] = {
-    {"EDIT", "", 103, field, 17, 170, 89, 12},
+    {"EDIT", "", InterfaceControls::msnField, field, 17, 170, 89, 12},
     {"STATIC", "Endauswahlziffer oder Anschlussnummer (ohne Netzgruppe bzw. Vorwahl).", 506,
      child | SS_LEFT, 117, 168, 136, 17},
-    {"BUTTON", "Hilfe", 3, tab | BS_PUSHBUTTON, 7, 195, 40, 14},
+    {"BUTTON", "Hilfe", InterfaceControls::helpButton, tab | BS_PUSHBUTTON, 7, 195, 40, 14},
     {"BUTTON", "Cancel", 2, tab | BS_PUSHBUTTON, 169, 195, 40, 14},
     {"BUTTON", "OK", 1, tab | BS_DEFPUSHBUTTON, 215, 195, 40, 14},
     {"BUTTON", "Schnittstelle", 301, child | BS_GROUPBOX, 6, 4, 250, 28},
-    {"LISTBOX", "", 101, oneItemList, 18, 17, 47, 14},
-    {"LISTBOX", "", 102, oneItemList, 70, 17, 35, 13},
+    {"LISTBOX", "", InterfaceControls::portList, oneItemList, 18, 17, 47, 14},
+    {"LISTBOX", "", InterfaceControls::speedList, oneItemList, 70, 17, 35, 13},
     {"BUTTON", "Schalterstellungen beider Trivo21", 903, child | BS_GROUPBOX, 6, 36, 250, 49},
-    {"BUTTON", "Push", 888, child | BS_OWNERDRAW, 17, 51, 89, 23},
+    {"BUTTON", "Push", InterfaceControls::switchPicture, child | BS_OWNERDRAW, 17, 51, 89, 23},
     {"BUTTON", "Stellung der Steuer-Box - zwischen PC und Trivo21", 803, child | BS_GROUPBOX, 6, 89,
      250, 63},
-    {"BUTTON", "Push", 889, child | BS_OWNERDRAW, 17, 108, 89, 27},
+    {"BUTTON", "Push", InterfaceControls::boxPicture, child | BS_OWNERDRAW, 17, 108, 89, 27},
     {"STATIC",
      "Wenn die Schalter ver\xE4ndert werden, so muss Trivo21 zur\xFC"
      "ckgesetzt werden (Netzstecker ziehen), damit die \xC4nderung wirksam wird!",
@@ -55,36 +56,36 @@ const DialogTemplate interfaceDialog = {
 
 const DialogItemTemplate parameterItems[] = {
     {"STATIC", "Auflegen (kein Daten-Transfer):", 201, child | SS_RIGHT, 7, 131, 104, 8},
-    {"EDIT", "", 105, field, 100, 44, 24, 12},
-    {"EDIT", "", 101, field, 100, 58, 82, 12},
-    {"LISTBOX", "", 102, oneItemList, 113, 130, 70, 14},
-    {"LISTBOX", "", 103, oneItemList, 113, 144, 70, 12},
+    {"EDIT", "", ParameterControls::areaField, field, 100, 44, 24, 12},
+    {"EDIT", "", ParameterControls::subscriberField, field, 100, 58, 82, 12},
+    {"LISTBOX", "", ParameterControls::hangUpList, oneItemList, 113, 130, 70, 14},
+    {"LISTBOX", "", ParameterControls::standbyList, oneItemList, 113, 144, 70, 12},
     {"STATIC", "Bereitschaft Beenden:", 204, child | SS_RIGHT, 29, 144, 82, 8},
     {"BUTTON", "Bereitschaftsbetrieb", 205, child | BS_GROUPBOX, 5, 92, 184, 67},
     {"BUTTON", "ISDN-Nummer des Trivo21 beim EIB-Bus", 208, child | BS_GROUPBOX, 5, 31, 184, 57},
-    {"BUTTON", "L\xF6schen", 3, tab | BS_PUSHBUTTON, 6, 162, 40, 14},
+    {"BUTTON", "L\xF6schen", ParameterControls::deleteButton, tab | BS_PUSHBUTTON, 6, 162, 40, 14},
     {"STATIC", "Netzgruppe bzw. Vorwahl:", 106, child | SS_RIGHT, 9, 46, 87, 8},
     {"STATIC", "Anschluss-Nr. (MSN) :", 107, child | SS_RIGHT, 24, 60, 72, 8},
     {"STATIC", "Name der Konfiguration:", 108, child | SS_LEFT, 6, 4, 82, 8},
-    {"BUTTON", "Hilfe", 4, tab | BS_PUSHBUTTON, 54, 162, 40, 14},
+    {"BUTTON", "Hilfe", ParameterControls::helpButton, tab | BS_PUSHBUTTON, 54, 162, 40, 14},
     {"BUTTON", "Cancel", 2, tab | BS_PUSHBUTTON, 102, 162, 40, 14},
     {"BUTTON", "OK", 1, tab | BS_DEFPUSHBUTTON, 150, 162, 40, 14},
-    {"COMBOBOX", "", 104, tab | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL, 5, 15, 184,
-     144},
+    {"COMBOBOX", "", ParameterControls::nameBox,
+     tab | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL, 5, 15, 184, 144},
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  direkt Anrufernummer w\xE4hlen",
-     109, child | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
+     ParameterControls::firstRadio, child | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  0   voranstellen (TrivoEIB an TVA)",
-     110, child | BS_AUTORADIOBUTTON, 11, 109, 168, 10},
+     ParameterControls::middleRadio, child | BS_AUTORADIOBUTTON, 11, 109, 168, 10},
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  00 voranstellen (TrivoEIB an TVA)",
-     111, child | BS_AUTORADIOBUTTON, 11, 117, 171, 10},
-    {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", 112, tab | BS_AUTOCHECKBOX, 12, 74,
-     170, 10},
+     ParameterControls::lastRadio, child | BS_AUTORADIOBUTTON, 11, 117, 171, 10},
+    {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", ParameterControls::msnOffBox,
+     tab | BS_AUTOCHECKBOX, 12, 74, 170, 10},
 };
 
 const DialogTemplate parameterDialog = {

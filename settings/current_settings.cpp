@@ -1,3 +1,4 @@
+// The current settings record itself.
 #include "settings/current_settings.h"
 
 // Static storage: every text empty and every number 0 at program start.

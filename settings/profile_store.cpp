@@ -1,10 +1,11 @@
+// The fixed keys of the profile section: read when the main window is created, written
+// when it is destroyed or the interface dialog is confirmed; SIZE is parsed here.
 #include "settings/profile_store.h"
 
 #include <cstdio>
 
 #include "platform/windows.h"
 #include "settings/parameter_sets.h"
-#include "ui/app.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ int readWindowSize(const char* text, int numbers[4])
     return 1;
 }
 
-void loadSettings()
+void loadSettings(HWND window)
 {
     CurrentSettings.displayStyle =
         static_cast<short>(GetProfileInt(ProfileSection, "DISPSTYLE", 0));
@@ -64,8 +65,8 @@ void loadSettings()
     readKey("SIZE", sizeDefault, size);
     int rect[4];
     readWindowSize(size, rect);
-    MoveWindow(mainWindow, rect[0], rect[1], rect[2], rect[3], TRUE);
-    ShowWindow(mainWindow, SW_SHOW);
+    MoveWindow(window, rect[0], rect[1], rect[2], rect[3], TRUE);
+    ShowWindow(window, SW_SHOW);
 
     deriveS27Value(readChoice("S27", CurrentSettings.s27Choice));
     deriveS28Value(readChoice("S28", CurrentSettings.s28Choice));
@@ -78,18 +79,18 @@ void loadSettings()
     parseSetRecord(record, StartupForm, nullptr);
 }
 
-void saveSettings()
+void saveSettings(HWND window)
 {
-    const char* style = IsIconic(mainWindow) ? "2" : IsZoomed(mainWindow) ? "3" : "5";
+    const char* style = IsIconic(window) ? "2" : IsZoomed(window) ? "3" : "5";
     WriteProfileString(ProfileSection, "STYLE", style);
     writeNumber("DISPSTYLE", CurrentSettings.displayStyle);
 
-    RECT window;
-    GetWindowRect(mainWindow, &window);
+    RECT frame;
+    GetWindowRect(window, &frame);
     char size[64];
-    std::snprintf(size, sizeof size, "%ld %ld %ld %ld", static_cast<long>(window.left),
-                  static_cast<long>(window.top), static_cast<long>(window.right - window.left),
-                  static_cast<long>(window.bottom - window.top));
+    std::snprintf(size, sizeof size, "%ld %ld %ld %ld", static_cast<long>(frame.left),
+                  static_cast<long>(frame.top), static_cast<long>(frame.right - frame.left),
+                  static_cast<long>(frame.bottom - frame.top));
     WriteProfileString(ProfileSection, "SIZE", size);
 
     WriteProfileString(ProfileSection, "S27", CurrentSettings.s27Choice);

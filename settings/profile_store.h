@@ -2,11 +2,13 @@
 // current settings at well-defined moments.
 #pragma once
 
+#include "platform/windows.h"
+
 // While the main window is created: style, timers, numbers, current set; places and shows
-// the main window.
-void loadSettings();
-// When the main window is destroyed: STYLE, DISPSTYLE, SIZE, S27, S28, ISDN_NR.
-void saveSettings();
+// window (the main window) as SIZE says.
+void loadSettings(HWND window);
+// When the main window is destroyed: STYLE and SIZE of window, DISPSTYLE, S27, S28, ISDN_NR.
+void saveSettings(HWND window);
 // Right after start-up: COM and BAUD.
 void loadPortSettings();
 // When the interface dialog is confirmed: COM, BAUD, LOCAL_MSN.

@@ -1,3 +1,4 @@
+// The fault shaper: splits, delays, garbles or floods the bytes of each reply.
 #include "sim/faults.h"
 
 #include <algorithm>

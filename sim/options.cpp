@@ -1,3 +1,4 @@
+// Parsing the command line of adapter-sim into its options, and the usage text.
 #include "sim/options.h"
 
 #include <charconv>

@@ -17,10 +17,12 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "sim_process.h"
-#include "ui/app.h"
 #include "ui/main_window.h"
+#include "ui/program_handles.h"
 
 namespace
 {
@@ -50,13 +52,14 @@ struct Commissioner {
         std::string title = caption(dialog);
         seen.push_back(title);
         if (title == "Konfiguration ") {
-            SendDlgItemMessage(dialog, 101, LB_SETTOPINDEX, static_cast<WPARAM>(port - 1), 0);
-            SetDlgItemText(dialog, 103, "12");
+            SendDlgItemMessage(dialog, InterfaceControls::portList, LB_SETTOPINDEX,
+                               static_cast<WPARAM>(port - 1), 0);
+            SetDlgItemText(dialog, InterfaceControls::msnField, "12");
             PostMessage(dialog, WM_COMMAND, IDOK, 0);
         } else if (title == "Parameter-Einstellungen ") {
-            SetDlgItemText(dialog, 104, "Anlage Nord");
-            SetDlgItemText(dialog, 105, "012");
-            SetDlgItemText(dialog, 101, "345");
+            SetDlgItemText(dialog, ParameterControls::nameBox, "Anlage Nord");
+            SetDlgItemText(dialog, ParameterControls::areaField, "012");
+            SetDlgItemText(dialog, ParameterControls::subscriberField, "345");
             PostMessage(dialog, WM_COMMAND, IDOK, 0);
         } else {
             waitForTheEnd(dialog);
@@ -83,18 +86,14 @@ struct Commissioner {
 class Commissioning : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-commission"};
     std::string lineDir;
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-commission-XXXXXX";
-        close(mkstemp(name));
-        profile = name;
         char dir[] = "/tmp/revuvodi-isdn-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         lineDir = dir;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
         instanceHandle = PlatformInstance();
         registerMainClass(instanceHandle);
@@ -108,9 +107,6 @@ class Commissioning : public testing::Test
     {
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
         std::system(("rm -rf '" + lineDir + "'").c_str());
     }
 

@@ -1,10 +1,9 @@
 # The settings, info and help dialogs, driven with keys and clicks.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 revuvodi_add_test(dialogs_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
-  LIBS Qt6::Test)
+  LIBS test_support Qt6::Test Qt6::Widgets)
 revuvodi_add_test(commissioning_e2e_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commissioning_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
-  LIBS Qt6::Test)
+  LIBS test_support Qt6::Core)
 if(TARGET adapter-sim)
   add_dependencies(commissioning_e2e_test adapter-sim)
 endif()

@@ -18,19 +18,18 @@
 
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
-#include "ui/app.h"
+#include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
-#include "ui/settings_dialogs.h"
+#include "ui/interface_dialog.h"
+#include "ui/parameter_dialog.h"
+#include "ui/program_handles.h"
 
 namespace
 {
-
-LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
 
 struct Box {
     std::string text, caption;
@@ -41,7 +40,7 @@ struct Box {
 class DialogTest : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-dialogs"};
     std::vector<Box> boxes;
     int boxAnswer = IDYES;
     // Steps run one after the other inside the dialog's modal loop; each gets the dialog.
@@ -49,26 +48,12 @@ class DialogTest : public testing::Test
     std::vector<HWND> opened; // every dialog shown, in order
     HWND dialog = nullptr;    // the first one
 
-    static void SetUpTestSuite()
-    {
-        instanceHandle = PlatformInstance();
-        WNDCLASS windowClass = {};
-        windowClass.lpfnWndProc = ownerProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.lpszClassName = "DialogTestOwner";
-        RegisterClass(&windowClass);
-    }
+    static void SetUpTestSuite() { instanceHandle = PlatformInstance(); }
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-dialogs-XXXXXX";
-        int fd = mkstemp(name);
-        close(fd);
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
-        mainWindow = CreateWindow("DialogTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                  0, 300, 200, nullptr, nullptr, instanceHandle, nullptr);
+        mainWindow = createOwnerWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         PlatformSetMessageBoxHook([this](HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             boxes.push_back({text, caption, type, owner});
             return (type & MB_YESNO) == MB_YESNO ? boxAnswer : IDOK;
@@ -88,9 +73,6 @@ class DialogTest : public testing::Test
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
         DestroyWindow(mainWindow);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
     }
 
     bool leftOpen = false; // the steps did not end the dialog; it was cancelled after them
@@ -127,8 +109,8 @@ class DialogTest : public testing::Test
 
     void writeProfile(const std::string& section)
     {
-        std::ofstream(profile, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
-                                                                   << section;
+        std::ofstream(profile.path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
+                                                                        << section;
     }
 
     std::string value(const char* key)
@@ -180,10 +162,10 @@ TEST_F(DialogTest, InterfaceOpensWithoutPortAndStoresComOne)
     LRESULT selected = 0, top = -1, speedSelected = 0;
     std::string msn;
     steps = {[&](HWND d) {
-                 selected = item(d, 101, LB_GETCURSEL);
-                 top = item(d, 101, LB_GETTOPINDEX);
-                 speedSelected = item(d, 102, LB_GETCURSEL);
-                 msn = text(d, 103);
+                 selected = item(d, InterfaceControls::portList, LB_GETCURSEL);
+                 top = item(d, InterfaceControls::portList, LB_GETTOPINDEX);
+                 speedSelected = item(d, InterfaceControls::speedList, LB_GETCURSEL);
+                 msn = text(d, InterfaceControls::msnField);
              },
              [](HWND d) { press(d, Qt::Key_Return); }};
     runInterfaceDialog();
@@ -202,9 +184,9 @@ TEST_F(DialogTest, InterfaceShowsTheStoredPortAndReplacesAnOddSpeed)
     copyField(CurrentSettings.baudText, "4800");
     LRESULT selected = 0, speedSelected = 0, speedTop = -1;
     steps = {[&](HWND d) {
-                 selected = item(d, 101, LB_GETCURSEL);
-                 speedSelected = item(d, 102, LB_GETCURSEL);
-                 speedTop = item(d, 102, LB_GETTOPINDEX);
+                 selected = item(d, InterfaceControls::portList, LB_GETCURSEL);
+                 speedSelected = item(d, InterfaceControls::speedList, LB_GETCURSEL);
+                 speedTop = item(d, InterfaceControls::speedList, LB_GETTOPINDEX);
              },
              [](HWND d) { press(d, Qt::Key_Return); }};
     runInterfaceDialog();
@@ -222,9 +204,9 @@ TEST_F(DialogTest, InterfaceStoresTheItemInViewAndTheDigitsTyped)
     copyField(CurrentSettings.baudText, "9600");
     steps = {[](HWND d) {
                  // Scroll one step down without clicking an item.
-                 item(d, 101, LB_SETTOPINDEX, 1);
-                 clearField(d, 103);
-                 type(d, 103, "0 12-34");
+                 item(d, InterfaceControls::portList, LB_SETTOPINDEX, 1);
+                 clearField(d, InterfaceControls::msnField);
+                 type(d, InterfaceControls::msnField, "0 12-34");
              },
              [](HWND d) { click(d, IDOK); }};
     runInterfaceDialog();
@@ -239,16 +221,17 @@ TEST_F(DialogTest, InterfaceEscapeChangesNothingAndHelpIsOwnedByTheMainWindow)
     copyField(CurrentSettings.baudText, "9600");
     // "Hilfe" runs its own modal loop, so it is clicked from the event loop; the next steps
     // then run inside the help's loop.
-    steps = {[](HWND d) { QTimer::singleShot(0, [d] { click(d, 3); }); },
-             [this](HWND) {
-                 ASSERT_EQ(opened.size(), 2u);
-                 EXPECT_EQ(GetParent(opened[1]), mainWindow);
-                 PostMessage(opened[1], WM_COMMAND, IDCANCEL, 0);
-             },
-             [](HWND d) {
-                 item(d, 101, LB_SETTOPINDEX, 3);
-                 press(d, Qt::Key_Escape);
-             }};
+    steps = {
+        [](HWND d) { QTimer::singleShot(0, [d] { click(d, InterfaceControls::helpButton); }); },
+        [this](HWND) {
+            ASSERT_EQ(opened.size(), 2u);
+            EXPECT_EQ(GetParent(opened[1]), mainWindow);
+            PostMessage(opened[1], WM_COMMAND, IDCANCEL, 0);
+        },
+        [](HWND d) {
+            item(d, InterfaceControls::portList, LB_SETTOPINDEX, 3);
+            press(d, Qt::Key_Escape);
+        }};
     runInterfaceDialog();
     EXPECT_EQ(value("COM"), "<missing>");
     EXPECT_STREQ(CurrentSettings.portName, "COM2");
@@ -259,14 +242,15 @@ TEST_F(DialogTest, InterfaceEscapeChangesNothingAndHelpIsOwnedByTheMainWindow)
 TEST_F(DialogTest, HelpFromTheParameterDialogIsOwnedByTheMainWindow)
 {
     bool parameterStillEnabled = false;
-    steps = {[](HWND d) { QTimer::singleShot(0, [d] { click(d, 4); }); },
-             [&](HWND d) {
-                 ASSERT_EQ(opened.size(), 2u);
-                 EXPECT_EQ(GetParent(opened[1]), mainWindow);
-                 parameterStillEnabled = IsWindowEnabled(d) != 0;
-                 PostMessage(opened[1], WM_COMMAND, IDOK, 0);
-             },
-             [](HWND d) { press(d, Qt::Key_Escape); }};
+    steps = {
+        [](HWND d) { QTimer::singleShot(0, [d] { click(d, ParameterControls::helpButton); }); },
+        [&](HWND d) {
+            ASSERT_EQ(opened.size(), 2u);
+            EXPECT_EQ(GetParent(opened[1]), mainWindow);
+            parameterStillEnabled = IsWindowEnabled(d) != 0;
+            PostMessage(opened[1], WM_COMMAND, IDOK, 0);
+        },
+        [](HWND d) { press(d, Qt::Key_Escape); }};
     runParameterDialog();
     EXPECT_TRUE(parameterStillEnabled) << "the help does not disable the parameter dialog";
     EXPECT_FALSE(leftOpen);
@@ -281,13 +265,13 @@ TEST_F(DialogTest, ParametersOpenWithoutCurrentSet)
     UINT radio = 0, msnOff = 1;
     LRESULT hangUp = -1, standby = -1;
     steps = {[&](HWND d) {
-                 area = text(d, 105);
-                 subscriber = text(d, 101);
-                 radio = IsDlgButtonChecked(d, 109);
-                 msnOff = IsDlgButtonChecked(d, 112);
-                 hangUp = item(d, 102, LB_GETTOPINDEX);
-                 standby = item(d, 103, LB_GETTOPINDEX);
-                 name = text(d, 104);
+                 area = text(d, ParameterControls::areaField);
+                 subscriber = text(d, ParameterControls::subscriberField);
+                 radio = IsDlgButtonChecked(d, ParameterControls::firstRadio);
+                 msnOff = IsDlgButtonChecked(d, ParameterControls::msnOffBox);
+                 hangUp = item(d, ParameterControls::hangUpList, LB_GETTOPINDEX);
+                 standby = item(d, ParameterControls::standbyList, LB_GETTOPINDEX);
+                 name = text(d, ParameterControls::nameBox);
              },
              [](HWND d) { press(d, Qt::Key_Escape); }};
     runParameterDialog();
@@ -305,16 +289,16 @@ TEST_F(DialogTest, TypingANameMakesEachTextCurrentAndCancelKeepsIt)
     writeProfile("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
     std::vector<std::string> written;
     std::string area;
-    steps = {[](HWND d) { clearField(d, 104); },
+    steps = {[](HWND d) { clearField(d, ParameterControls::nameBox); },
              [&](HWND) { written.push_back(value("CURRPAR")); },
-             [](HWND d) { type(d, 104, "N"); },
+             [](HWND d) { type(d, ParameterControls::nameBox, "N"); },
              [&](HWND) { written.push_back(value("CURRPAR")); },
-             [](HWND d) { type(d, 104, "e"); },
+             [](HWND d) { type(d, ParameterControls::nameBox, "e"); },
              [&](HWND) { written.push_back(value("CURRPAR")); },
-             [](HWND d) { type(d, 104, "u"); },
+             [](HWND d) { type(d, ParameterControls::nameBox, "u"); },
              [&](HWND d) {
                  written.push_back(value("CURRPAR"));
-                 area = text(d, 105);
+                 area = text(d, ParameterControls::areaField);
              },
              [](HWND d) { click(d, IDCANCEL); }};
     runParameterDialog();
@@ -335,17 +319,17 @@ TEST_F(DialogTest, ChoosingASetFromTheListLoadsEveryControl)
     LRESULT hangUp = -1, standby = -1;
     steps = {[](HWND d) {
                  // Down in the closed box chooses the names of the sorted list in turn.
-                 widget(d, 104)->setFocus();
-                 for (int i = 0; i < 3 && text(d, 104) != "B"; ++i)
-                     key(d, 104, Qt::Key_Down);
+                 widget(d, ParameterControls::nameBox)->setFocus();
+                 for (int i = 0; i < 3 && text(d, ParameterControls::nameBox) != "B"; ++i)
+                     key(d, ParameterControls::nameBox, Qt::Key_Down);
              },
              [&](HWND d) {
-                 area = text(d, 105);
-                 subscriber = text(d, 101);
-                 radio = IsDlgButtonChecked(d, 111);
-                 msnOff = IsDlgButtonChecked(d, 112);
-                 hangUp = item(d, 102, LB_GETTOPINDEX);
-                 standby = item(d, 103, LB_GETTOPINDEX);
+                 area = text(d, ParameterControls::areaField);
+                 subscriber = text(d, ParameterControls::subscriberField);
+                 radio = IsDlgButtonChecked(d, ParameterControls::lastRadio);
+                 msnOff = IsDlgButtonChecked(d, ParameterControls::msnOffBox);
+                 hangUp = item(d, ParameterControls::hangUpList, LB_GETTOPINDEX);
+                 standby = item(d, ParameterControls::standbyList, LB_GETTOPINDEX);
              },
              [](HWND d) { click(d, IDCANCEL); }};
     runParameterDialog();
@@ -365,16 +349,17 @@ TEST_F(DialogTest, OkStoresTheNumbersAsTypedAndTheDialNumberAsDigits)
 {
     writeProfile("CURRPAR=\r\n");
     steps = {[](HWND d) {
-                 clearField(d, 104);
-                 SetDlgItemText(d, 104, "B\xFCro");
+                 clearField(d, ParameterControls::nameBox);
+                 SetDlgItemText(d, ParameterControls::nameBox, "B\xFCro");
              },
              [](HWND d) {
-                 type(d, 105, "(012)");
-                 type(d, 101, "12 - 34"); // blanks are dropped as they are typed
-                 click(d, 110);
-                 click(d, 112);
-                 item(d, 102, LB_SETTOPINDEX, 4);
-                 item(d, 103, LB_SETTOPINDEX, 6);
+                 type(d, ParameterControls::areaField, "(012)");
+                 type(d, ParameterControls::subscriberField,
+                      "12 - 34"); // blanks are dropped as they are typed
+                 click(d, ParameterControls::middleRadio);
+                 click(d, ParameterControls::msnOffBox);
+                 item(d, ParameterControls::hangUpList, LB_SETTOPINDEX, 4);
+                 item(d, ParameterControls::standbyList, LB_SETTOPINDEX, 6);
              },
              [](HWND d) { press(d, Qt::Key_Return); }};
     runParameterDialog();
@@ -396,7 +381,7 @@ TEST_F(DialogTest, OkWithoutSubscriberNumberRefusesAndStoresNothing)
     writeProfile("CURRPAR=A\r\n");
     bool stillOpen = false;
     steps = {[](HWND d) {
-                 click(d, 111);
+                 click(d, ParameterControls::lastRadio);
                  click(d, IDOK);
              },
              [&](HWND d) {
@@ -419,10 +404,10 @@ TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
     writeProfile("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
     LRESULT left = -1;
     std::string name = "-";
-    steps = {[](HWND d) { click(d, 3); },
+    steps = {[](HWND d) { click(d, ParameterControls::deleteButton); },
              [&](HWND d) {
-                 left = item(d, 104, CB_GETCOUNT);
-                 name = text(d, 104);
+                 left = item(d, ParameterControls::nameBox, CB_GETCOUNT);
+                 name = text(d, ParameterControls::nameBox);
                  click(d, IDCANCEL);
              }};
     runParameterDialog();
@@ -440,8 +425,8 @@ TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
     std::string area = "-";
     UINT radio = 0;
     steps = {[&](HWND d) {
-                 area = text(d, 105);
-                 radio = IsDlgButtonChecked(d, 109);
+                 area = text(d, ParameterControls::areaField);
+                 radio = IsDlgButtonChecked(d, ParameterControls::firstRadio);
              },
              [](HWND d) { press(d, Qt::Key_Escape); }};
     runParameterDialog();
@@ -461,15 +446,15 @@ TEST_F(DialogTest, NamesThatWouldCorruptTheProfileAreRefused)
         boxes.clear();
         dialog = nullptr;
         const std::string before = [&] {
-            std::ifstream in(profile, std::ios::binary);
+            std::ifstream in(profile.path, std::ios::binary);
             std::stringstream all;
             all << in.rdbuf();
             return all.str();
         }();
         steps = {[refused](HWND d) {
-                     clearField(d, 104);
-                     SetDlgItemText(d, 104, refused);
-                     type(d, 101, "345");
+                     clearField(d, ParameterControls::nameBox);
+                     SetDlgItemText(d, ParameterControls::nameBox, refused);
+                     type(d, ParameterControls::subscriberField, "345");
                      click(d, IDOK);
                  },
                  [](HWND d) { click(d, IDCANCEL); }};
@@ -494,7 +479,7 @@ TEST_F(DialogTest, InfoDialogsEndWithOneWhateverEndsThem)
     };
     const InfoCase cases[] = {
         {"About", [](HWND d) { press(d, Qt::Key_Escape); }},
-        {"About", [](HWND d) { click(d, 106); }}, // the logo
+        {"About", [](HWND d) { click(d, LogoPicture); }}, // the logo
         {"About", [](HWND d) { press(d, Qt::Key_Return); }},
         {"Hilfe", [](HWND d) { press(d, Qt::Key_Escape); }},
         {"Hilfe", [](HWND d) { click(d, IDOK); }},
@@ -514,7 +499,7 @@ TEST_F(DialogTest, LogoIsDrawnIntoTheOwnerDrawnButton)
     DWORD centre = 0;
     int before = -1, after = -1;
     steps = {[&](HWND d) {
-        HWND logo = GetDlgItem(d, 106);
+        HWND logo = GetDlgItem(d, LogoPicture);
         RECT area;
         GetClientRect(logo, &area);
         centre = PlatformSurfacePixel(logo, (area.right - area.left) / 2, 8);
@@ -522,10 +507,10 @@ TEST_F(DialogTest, LogoIsDrawnIntoTheOwnerDrawnButton)
         before = PlatformLiveGdiObjects();
         DRAWITEMSTRUCT request{};
         request.CtlType = ODT_BUTTON;
-        request.CtlID = 106;
+        request.CtlID = LogoPicture;
         request.itemAction = ODA_FOCUS;
         request.hwndItem = logo;
-        SendMessage(d, WM_DRAWITEM, 106, reinterpret_cast<LPARAM>(&request));
+        SendMessage(d, WM_DRAWITEM, LogoPicture, reinterpret_cast<LPARAM>(&request));
         after = PlatformLiveGdiObjects();
         press(d, Qt::Key_Escape);
     }};

@@ -14,27 +14,14 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "settings/current_settings.h"
 #include "sim_process.h"
-#include "ui/app.h"
+#include "ui/dialog_runners.h"
+#include "ui/program_handles.h"
 
 namespace
 {
-
-LRESULT CALLBACK plainOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-std::string visible(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes)
-        out += c == '\n'   ? std::string("<LF>")
-               : c == '\r' ? std::string("<CR>")
-                           : std::string(1, c);
-    return out;
-}
 
 long residentKilobytes()
 {
@@ -51,40 +38,22 @@ const std::string resetBytes = "AT\nAT&F\nATE0Q0\n";
 class ExchangeEndToEnd : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-e2e"};
     std::string lineDir;
 
     static void SetUpTestSuite()
     {
         instanceHandle = PlatformInstance();
-        WNDCLASS windowClass = {};
-        windowClass.lpfnWndProc = plainOwnerProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.lpszClassName = "E2eOwner";
-        RegisterClass(&windowClass);
-        mainWindow = CreateWindow("E2eOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                  nullptr, instanceHandle, nullptr);
+        mainWindow = createOwnerWindow(WS_OVERLAPPEDWINDOW);
     }
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-e2e-XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         char dir[] = "/tmp/revuvodi-line-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         lineDir = dir;
 
-        CurrentSettings = CurrentSettingsRecord{};
-        copyField(CurrentSettings.portName, "COM1");
-        copyField(CurrentSettings.baudText, "9600");
-        copyField(CurrentSettings.localMsn, "12");
-        copyField(CurrentSettings.dialNumber, "012 345");
-        CurrentSettings.s27Value = 30;
-        CurrentSettings.s28Value = 2;
+        seedExchangeSettings();
         AdapterPort.commId = -1;
         PlatformSetMessageBoxHook([](HWND, LPCSTR text, LPCSTR, UINT) {
             ADD_FAILURE() << "unexpected message box: " << text;
@@ -95,9 +64,6 @@ class ExchangeEndToEnd : public testing::Test
     void TearDown() override
     {
         PlatformSetMessageBoxHook(nullptr);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
         std::string clean = "rm -rf '" + lineDir + "'";
         std::system(clean.c_str());
     }

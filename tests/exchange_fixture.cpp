@@ -1,24 +1,6 @@
+// The exchange fixture: the adapter in memory that answers from its table, and the SEND
+// dialog driven tick by tick.
 #include "exchange_fixture.h"
-
-#include <cstdio>
-
-std::string visible(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\r')
-            out += "<CR>";
-        else if (c == '\n')
-            out += "<LF>";
-        else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", c);
-            out += hex;
-        } else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
 
 FakeAdapter::FakeAdapter()
 {
@@ -55,13 +37,7 @@ void FakeAdapter::reset()
 
 void ExchangeTest::SetUp()
 {
-    CurrentSettings = CurrentSettingsRecord{};
-    copyField(CurrentSettings.portName, "COM1");
-    copyField(CurrentSettings.baudText, "9600");
-    copyField(CurrentSettings.localMsn, "12");
-    copyField(CurrentSettings.dialNumber, "012 345");
-    CurrentSettings.s27Value = 30;
-    CurrentSettings.s28Value = 2;
+    seedExchangeSettings();
     pcExchange = AtExchange{};
     eibExchange = AtExchange{};
     AdapterPort.commId = -1;

@@ -14,8 +14,10 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
-#include "ui/app.h"
+#include "ui/program_handles.h"
 
 struct RecordedBox {
     std::string text;
@@ -23,9 +25,6 @@ struct RecordedBox {
     UINT type;
     std::string sentBefore; // what the adapter had received when the box came up
 };
-
-// Shows control characters so that failures read well.
-std::string visible(const std::string& bytes);
 
 // Replies a terminal adapter gives; a command line maps to the bytes it answers with.
 struct FakeAdapter {

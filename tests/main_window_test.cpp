@@ -15,9 +15,11 @@
 
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "settings/current_settings.h"
-#include "ui/app.h"
+#include "ui/button_bar.h"
 #include "ui/main_window.h"
+#include "ui/program_handles.h"
 
 namespace
 {
@@ -73,7 +75,7 @@ DWORD rgb(QRgb pixel)
 class MainWindowTest : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-main"};
     std::vector<std::string> dialogs; // captions of the dialogs that opened
     std::vector<std::string> boxes;
     std::vector<DrawnText> texts;
@@ -88,11 +90,6 @@ class MainWindowTest : public testing::Test
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-main-XXXXXX";
-        int fd = mkstemp(name);
-        close(fd);
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
         pressedButton = 0;
         PlatformSetDialogHook([this](HWND dialog) {
@@ -120,9 +117,6 @@ class MainWindowTest : public testing::Test
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
         PlatformSetTextOutHook(nullptr);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
     }
 
     // The window posts its quit when it is destroyed; take it so later loops do not see it.
@@ -135,7 +129,7 @@ class MainWindowTest : public testing::Test
 
     void writeProfile(const std::string& section)
     {
-        std::ofstream out(profile, std::ios::binary | std::ios::trunc);
+        std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
         out << "[ZELK_REVUVODI]\r\n" << section;
     }
 
@@ -372,7 +366,7 @@ TEST_F(MainWindowTest, PortCheckAsksForTheInterfaceOnceWhenSomethingIsMissing)
 
 TEST_F(MainWindowTest, StartWithoutTheSectionPlacesTheWindowAtTenTen)
 {
-    std::ofstream(profile, std::ios::trunc) << "";
+    std::ofstream(profile.path, std::ios::trunc) << "";
     start();
     RECT window;
     GetWindowRect(mainWindow, &window);

@@ -37,7 +37,7 @@ const RecordCase recordCases[] = {
      "012345678901234567890123456789012345678", 0, 0, nullptr, nullptr},
 };
 
-TEST_F(ProfileTest, RecordsReadInBothForms)
+TEST_F(SettingsTest, RecordsReadInBothForms)
 {
     for (const RecordCase& c : recordCases) {
         SCOPED_TRACE(std::string(c.text) + (c.form == DialogForm ? " (dialog)" : " (start-up)"));
@@ -62,7 +62,7 @@ TEST_F(ProfileTest, RecordsReadInBothForms)
     }
 }
 
-TEST_F(ProfileTest, StartupFormCutsTDigitsOffTheLoadedDialNumber)
+TEST_F(SettingsTest, StartupFormCutsTDigitsOffTheLoadedDialNumber)
 {
     copyField(CurrentSettings.dialNumber, "012 345T20");
     parseSetRecord("", StartupForm, nullptr);
@@ -121,7 +121,7 @@ std::vector<std::string> listedNames()
 
 using Names = std::vector<std::string>;
 
-TEST_F(ProfileTest, NameIndexAppendsReusesAndSkipsDeleted)
+TEST_F(SettingsTest, NameIndexAppendsReusesAndSkipsDeleted)
 {
     storeParameterSet("Haus", "X1 1 N01 M1 T00");
     storeParameterSet("B\xFCro", "X2 2 N02 M2 T00");
@@ -145,7 +145,7 @@ TEST_F(ProfileTest, NameIndexAppendsReusesAndSkipsDeleted)
     EXPECT_EQ(listedNames(), (Names{"Haus", "B\xFCro", "Halle"}));
 }
 
-TEST_F(ProfileTest, MissingIndexEntryEndsTheListingAndIsFilledNext)
+TEST_F(SettingsTest, MissingIndexEntryEndsTheListingAndIsFilledNext)
 {
     writeFile("[ZELK_REVUVODI]\r\nPARA000=A\r\nPARA002=C\r\nA=X1 1 N1 M1 T00\r\nC=X1 1 N1 M1 "
               "T00\r\n");
@@ -155,7 +155,7 @@ TEST_F(ProfileTest, MissingIndexEntryEndsTheListingAndIsFilledNext)
     EXPECT_EQ(listedNames(), (Names{"A", "D", "C"}));
 }
 
-TEST_F(ProfileTest, NamesDifferingInCaseShareOneRecord)
+TEST_F(SettingsTest, NamesDifferingInCaseShareOneRecord)
 {
     storeParameterSet("Keller", "X1 1 N1 M1 T00");
     storeParameterSet("KELLER", "X2 2 N2 M2 T00");
@@ -165,7 +165,7 @@ TEST_F(ProfileTest, NamesDifferingInCaseShareOneRecord)
     EXPECT_EQ(listedNames(), (Names{"Keller", "KELLER"}));
 }
 
-TEST_F(ProfileTest, SelectingASetLoadsAndDerives)
+TEST_F(SettingsTest, SelectingASetLoadsAndDerives)
 {
     storeParameterSet("A", "X3 4 N012 M345 T21");
     storeParameterSet("B", "X0 0 N9 M9 T00");

@@ -1,41 +1,29 @@
 // The fixed keys between the profile and the current settings.
 #include "platform/testhooks.h"
+#include "program_fixture.h"
 #include "settings/profile_store.h"
 #include "settings_fixture.h"
-#include "ui/app.h"
 
 namespace
 {
 
-LRESULT CALLBACK plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-class ProfileStoreTest : public ProfileTest
+// The store places and reads the main window it is given; here a plain window stands in.
+class ProfileStoreTest : public SettingsTest
 {
   protected:
+    HWND owner = nullptr;
+
     void SetUp() override
     {
-        ProfileTest::SetUp();
-        static ATOM registered = [] {
-            WNDCLASS windowClass = {};
-            windowClass.lpfnWndProc = plainProc;
-            windowClass.hInstance = PlatformInstance();
-            windowClass.lpszClassName = "StoreTestWindow";
-            return RegisterClass(&windowClass);
-        }();
-        (void)registered;
-        mainWindow = CreateWindow("StoreTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
-                                  nullptr, nullptr, PlatformInstance(), nullptr);
-        ASSERT_NE(mainWindow, nullptr);
+        SettingsTest::SetUp();
+        owner = createOwnerWindow(WS_OVERLAPPEDWINDOW);
+        ASSERT_NE(owner, nullptr);
     }
 
     void TearDown() override
     {
-        DestroyWindow(mainWindow);
-        mainWindow = nullptr;
-        ProfileTest::TearDown();
+        DestroyWindow(owner);
+        SettingsTest::TearDown();
     }
 };
 
@@ -44,7 +32,7 @@ class ProfileStoreTest : public ProfileTest
 TEST_F(ProfileStoreTest, WithoutTheSectionEverythingTakesItsDefault)
 {
     writeFile("[Other]\r\nkey=1\r\n");
-    loadSettings();
+    loadSettings(owner);
     loadPortSettings();
     EXPECT_STREQ(CurrentSettings.localMsn, "0");
     EXPECT_STREQ(CurrentSettings.s27Choice, "0");
@@ -56,9 +44,9 @@ TEST_F(ProfileStoreTest, WithoutTheSectionEverythingTakesItsDefault)
     EXPECT_STREQ(CurrentSettings.portName, "");
     EXPECT_STREQ(CurrentSettings.baudText, "");
     EXPECT_EQ(CurrentSettings.displayStyle, 0);
-    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    EXPECT_TRUE(IsWindowVisible(owner));
     RECT window;
-    GetWindowRect(mainWindow, &window);
+    GetWindowRect(owner, &window);
     EXPECT_EQ(window.left, 10);
     EXPECT_EQ(window.top, 10);
     EXPECT_EQ(readFile(), "[Other]\r\nkey=1\r\n") << "reading writes nothing";
@@ -68,7 +56,7 @@ TEST_F(ProfileStoreTest, CurrentSetOverridesTheStoredValues)
 {
     writeFile("[ZELK_REVUVODI]\r\nS27=2\r\nS28=1\r\nISDN_NR=089 1\r\nCURRPAR=Halle\r\n"
               "Halle=X4 3 N012 M345 T21\r\nDISPSTYLE=1\r\nLOCAL_MSN=77\r\n");
-    loadSettings();
+    loadSettings(owner);
     EXPECT_EQ(CurrentSettings.displayStyle, 1);
     EXPECT_STREQ(CurrentSettings.s27Choice, "4");
     EXPECT_STREQ(CurrentSettings.s28Choice, "3");
@@ -83,7 +71,7 @@ TEST_F(ProfileStoreTest, CurrentSetOverridesTheStoredValues)
 TEST_F(ProfileStoreTest, CurrentSetWithoutRecordLoadsNothingFromIt)
 {
     writeFile("[ZELK_REVUVODI]\r\nS27=2\r\nS28=1\r\nISDN_NR=089 1\r\nCURRPAR=Weg\r\n");
-    loadSettings();
+    loadSettings(owner);
     EXPECT_STREQ(CurrentSettings.currentSetName, "Weg");
     EXPECT_STREQ(CurrentSettings.s27Choice, "2");
     EXPECT_STREQ(CurrentSettings.dialNumber, "089 1");
@@ -109,9 +97,9 @@ TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.size);
         writeFile(std::string("[ZELK_REVUVODI]\r\nSIZE=") + c.size + "\r\nS27=" + c.s27 + "\r\n");
-        loadSettings();
+        loadSettings(owner);
         RECT window;
-        GetWindowRect(mainWindow, &window);
+        GetWindowRect(owner, &window);
         EXPECT_EQ(window.left, c.x);
         EXPECT_EQ(window.top, c.y);
         EXPECT_STREQ(CurrentSettings.s27Choice, c.s27Choice);
@@ -131,7 +119,7 @@ TEST_F(ProfileStoreTest, ProfileFromTheOriginalPlatformReadsTheSame)
         "PARA000=B\xFCro M\xFCnchen\r\nb\xDCro m\xDCnchen=X1 2 N089 M4711 T00\r\n"
         "\r\n[Other Program]\r\nZELK=1\r\n";
     writeFile(original);
-    loadSettings();
+    loadSettings(owner);
     loadPortSettings();
     EXPECT_STREQ(CurrentSettings.portName, "COM2");
     EXPECT_STREQ(CurrentSettings.localMsn, "5");
@@ -143,12 +131,12 @@ TEST_F(ProfileStoreTest, ProfileFromTheOriginalPlatformReadsTheSame)
 
 TEST_F(ProfileStoreTest, SavingWritesTheWindowAndTheCurrentValues)
 {
-    MoveWindow(mainWindow, 30, 40, 320, 200, TRUE);
+    MoveWindow(owner, 30, 40, 320, 200, TRUE);
     CurrentSettings.displayStyle = 1;
     copyField(CurrentSettings.s27Choice, "3");
     copyField(CurrentSettings.s28Choice, "4");
     copyField(CurrentSettings.dialNumber, "012 345");
-    saveSettings();
+    saveSettings(owner);
     EXPECT_EQ(value("STYLE"), "5");
     EXPECT_EQ(value("DISPSTYLE"), "1");
     EXPECT_EQ(value("SIZE"), "30 40 320 200");
@@ -157,10 +145,10 @@ TEST_F(ProfileStoreTest, SavingWritesTheWindowAndTheCurrentValues)
     EXPECT_EQ(value("ISDN_NR"), "012 345");
     EXPECT_EQ(value("COM"), "<missing>") << "the interface is saved only when confirmed";
 
-    ShowWindow(mainWindow, SW_MINIMIZE);
-    saveSettings();
+    ShowWindow(owner, SW_MINIMIZE);
+    saveSettings(owner);
     EXPECT_EQ(value("STYLE"), "2");
-    ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
-    saveSettings();
+    ShowWindow(owner, SW_SHOWMAXIMIZED);
+    saveSettings(owner);
     EXPECT_EQ(value("STYLE"), "3");
 }

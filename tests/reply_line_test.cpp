@@ -6,31 +6,12 @@
 #include <vector>
 
 #include "link/reply_line.h"
+#include "program_fixture.h"
 
 using namespace std::string_literals;
 
 namespace
 {
-
-std::string visible(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\r')
-            out += "<CR>";
-        else if (c == '\n')
-            out += "<LF>";
-        else if (c == '\0')
-            out += "<NUL>";
-        else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", c);
-            out += hex;
-        } else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
 
 struct TickSeen {
     std::vector<std::string> lines; // the line buffer after each tick

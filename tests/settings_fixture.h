@@ -13,7 +13,7 @@
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
 
-class ProfileTest : public testing::Test
+class SettingsTest : public testing::Test
 {
   protected:
     std::string path;

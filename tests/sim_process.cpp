@@ -1,3 +1,5 @@
+// The simulated adapter as a child process for the end-to-end tests, and the exchange run
+// against it with real timers.
 #include "sim_process.h"
 
 #include <QElapsedTimer>
@@ -15,7 +17,7 @@
 
 #include "link/at_exchange.h"
 #include "platform/testhooks.h"
-#include "ui/app.h"
+#include "ui/program_handles.h"
 
 namespace
 {

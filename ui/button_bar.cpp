@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/draw_bitmap.h"
 #include "settings/current_settings.h"
-#include "ui/app.h"
+#include "ui/button_bar.h"
 #include "ui/main_window.h"
+#include "ui/program_handles.h"
 
 WORD pressedButton = 0;
 const char ConfigButtonText[] = "Konfiguration von Schnittstelle und ISDN";
@@ -59,21 +61,11 @@ const char* heldText()
     return nullptr;
 }
 
-// Bitmaps are loaded for every paint and deleted after it; one that cannot be loaded or
-// selected leaves its place unpainted.
-void drawBitmap(HDC window, HDC memory, const char* name, int x, int y)
+// Bitmaps are loaded for every paint and deleted after it, each at its own size; one that
+// cannot be loaded or selected leaves its place unpainted.
+void drawPicture(HDC window, const char* name, int x, int y)
 {
-    HBITMAP bitmap = LoadBitmap(instanceHandle, name);
-    if (bitmap == nullptr)
-        return;
-    BITMAP size;
-    GetObject(bitmap, sizeof size, &size);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    if (previous != nullptr) {
-        BitBlt(window, x, y, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-    }
-    DeleteObject(bitmap);
+    drawBitmap(window, instanceHandle, name, {x, y, 0, 0, 1, 0});
 }
 
 void drawText(HDC window, int x, int y, const char* text)
@@ -82,21 +74,21 @@ void drawText(HDC window, int x, int y, const char* text)
 }
 
 // The three buttons side by side from the top left; a held one shows its pressed picture.
-void drawButtonRow(HDC window, HDC memory, bool large)
+void drawButtonRow(HDC window, bool large)
 {
     for (int i = 0; i < 3; ++i) {
         const BarButton& button = buttons[i];
         bool held = (pressedButton & button.bit) != 0;
         const char* picture = large ? (held ? button.largeHeld : button.largePicture)
                                     : (held ? button.smallHeld : button.smallPicture);
-        drawBitmap(window, memory, picture, (large ? 100 : 36) * i, 0);
+        drawPicture(window, picture, (large ? 100 : 36) * i, 0);
     }
 }
 
-void drawLargeStyle(HDC window, HDC memory)
+void drawLargeStyle(HDC window)
 {
-    drawButtonRow(window, memory, true);
-    drawBitmap(window, memory, "status", 0, 100);
+    drawButtonRow(window, true);
+    drawPicture(window, "status", 0, 100);
     SetBkMode(window, TRANSPARENT);
     const char* held = heldText();
     if (held != nullptr) {
@@ -109,10 +101,10 @@ void drawLargeStyle(HDC window, HDC memory)
     }
 }
 
-void drawSmallStyle(HDC window, HDC memory)
+void drawSmallStyle(HDC window)
 {
-    drawButtonRow(window, memory, false);
-    drawBitmap(window, memory, "oben", 108, 0);
+    drawButtonRow(window, false);
+    drawPicture(window, "oben", 108, 0);
     SetBkMode(window, TRANSPARENT);
     drawText(window, 120, 10, CurrentSettings.currentSetName);
     char port[sizeof CurrentSettings.portName + sizeof CurrentSettings.baudText + 4];
@@ -120,7 +112,7 @@ void drawSmallStyle(HDC window, HDC memory)
     drawText(window, 10, 50, port);
     drawText(window, 10, 70, CurrentSettings.localMsn);
     drawText(window, 120, 70, CurrentSettings.dialNumber);
-    drawBitmap(window, memory, "status", 0, 100);
+    drawPicture(window, "status", 0, 100);
     const char* held = heldText();
     if (held != nullptr)
         drawText(window, 10, 107, held);
@@ -133,12 +125,10 @@ void paintMainWindow()
     PAINTSTRUCT paint;
     BeginPaint(mainWindow, &paint);
     HDC window = GetDC(mainWindow);
-    HDC memory = CreateCompatibleDC(window);
     if (largeStyle())
-        drawLargeStyle(window, memory);
+        drawLargeStyle(window);
     else
-        drawSmallStyle(window, memory);
-    DeleteDC(memory);
+        drawSmallStyle(window);
     EndPaint(mainWindow, &paint);
 }
 

@@ -1,23 +1,17 @@
 // Every dialog of the program is modal and owned by the main window; the settings dialogs
 // repaint the main window afterwards because they change what it shows.
+#include "ui/dialog_runners.h"
 #include "link/exchange_dialog.h"
-#include "ui/app.h"
-#include "ui/settings_dialogs.h"
-
-HINSTANCE instanceHandle = nullptr;
-HWND mainWindow = nullptr;
+#include "ui/interface_dialog.h"
+#include "ui/main_window.h"
+#include "ui/parameter_dialog.h"
+#include "ui/program_handles.h"
 
 void runDialog(LPCSTR templateName, DLGPROC procedure)
 {
     DLGPROC instance = MakeProcInstance(procedure, instanceHandle);
     DialogBox(instanceHandle, templateName, mainWindow, instance);
     FreeProcInstance(instance);
-}
-
-void repaintMainWindow(BOOL erase)
-{
-    InvalidateRect(mainWindow, nullptr, erase);
-    UpdateWindow(mainWindow);
 }
 
 void runInterfaceDialog()

@@ -2,28 +2,16 @@
 // and ends the dialog on any command, always with result 1.
 #include "ui/info_dialogs.h"
 
-#include "ui/app.h"
+#include "link/draw_bitmap.h"
+#include "ui/dialog_runners.h"
+#include "ui/program_handles.h"
 
 namespace
 {
 
 void drawLogo(const DRAWITEMSTRUCT* request)
 {
-    HBITMAP logo = LoadBitmap(instanceHandle, "logo");
-    if (logo == nullptr)
-        return;
-    if ((request->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
-        HDC memory = CreateCompatibleDC(request->hDC);
-        HGDIOBJ previous = SelectObject(memory, logo);
-        if (previous != nullptr) {
-            const RECT& item = request->rcItem;
-            BitBlt(request->hDC, item.left, item.top, item.right - item.left,
-                   item.bottom - item.top, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, previous);
-        }
-        DeleteDC(memory);
-    }
-    DeleteObject(logo);
+    drawBitmap(request->hDC, instanceHandle, "logo", itemPlace(request));
 }
 
 } // namespace

@@ -3,20 +3,18 @@
 #include <cstdio>
 
 #include "link/adapter_port.h"
+#include "link/draw_bitmap.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/profile_store.h"
-#include "ui/app.h"
 #include "ui/info_dialogs.h"
-#include "ui/settings_dialogs.h"
+#include "ui/interface_dialog.h"
+#include "ui/program_handles.h"
 
 namespace
 {
 
-constexpr int portList = 101;
-constexpr int speedList = 102;
-constexpr int msnField = 103;
-constexpr int helpButton = 3;
-constexpr int switchPicture = 888;
+using namespace InterfaceControls;
 
 const char* const portNames[] = {"COM1", "COM2", "COM3", "COM4"};
 const char speedText[] = "9600";
@@ -77,26 +75,12 @@ void drawSwitchPicture(HWND dialog, const DRAWITEMSTRUCT* request)
 {
     if (request->CtlType != ODT_BUTTON)
         return;
-    HBITMAP picture =
-        LoadBitmap(instanceHandle, request->CtlID == switchPicture ? "switch" : "box");
-    if (picture == nullptr) {
+    const char* name = request->CtlID == switchPicture ? "switch" : "box";
+    int drawn = drawBitmap(request->hDC, instanceHandle, name, itemPlace(request));
+    if (drawn == BitmapMissing)
         MessageBox(dialog, "no bm", "", MB_OK);
-        return;
-    }
-    if ((request->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
-        HDC memory = CreateCompatibleDC(request->hDC);
-        HGDIOBJ previous = SelectObject(memory, picture);
-        if (previous == nullptr) {
-            MessageBox(dialog, "no select", "", MB_OK);
-        } else {
-            const RECT& item = request->rcItem;
-            BitBlt(request->hDC, item.left, item.top, item.right - item.left,
-                   item.bottom - item.top, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, previous);
-        }
-        DeleteDC(memory);
-    }
-    DeleteObject(picture);
+    else if (drawn == BitmapNotSelected)
+        MessageBox(dialog, "no select", "", MB_OK);
 }
 
 BOOL CALLBACK interfaceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

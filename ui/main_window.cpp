@@ -5,8 +5,10 @@
 
 #include "settings/current_settings.h"
 #include "settings/profile_store.h"
-#include "ui/app.h"
+#include "ui/button_bar.h"
+#include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
+#include "ui/program_handles.h"
 
 const char MainClassName[] = "Zelkc2fClass";
 const char MainTitle[] = "ZELK Trivo Konfiguration";
@@ -26,7 +28,7 @@ void checkStyleItems()
 
 void createContents()
 {
-    loadSettings();
+    loadSettings(mainWindow);
     SetMenu(mainWindow, LoadMenu(instanceHandle, "MyMenu"));
     checkStyleItems();
     PostMessage(mainWindow, WM_COMMAND, IDM_CHECK_PORT, 0);
@@ -82,13 +84,19 @@ void sendExit()
 
 } // namespace
 
+void repaintMainWindow(BOOL erase)
+{
+    InvalidateRect(mainWindow, nullptr, erase);
+    UpdateWindow(mainWindow);
+}
+
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     mainWindow = window;
     switch (message) {
     case WM_CREATE: createContents(); return 0;
     case WM_DESTROY:
-        saveSettings();
+        saveSettings(window);
         PostQuitMessage(0);
         return 0;
     case WM_GETMINMAXINFO: fixTrackingSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "platform/text.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
-#include "ui/app.h"
 #include "ui/info_dialogs.h"
-#include "ui/settings_dialogs.h"
+#include "ui/parameter_dialog.h"
+#include "ui/program_handles.h"
 
 const char MissingNumberText[] = "keine ISDN-Nummer angegeben!";
 const char DeleteQuestionText[] = "Wollen Sie diesen Eintrag wirklich aus der Datenbank entfernen?";
@@ -21,16 +22,7 @@ const char BadSetNameText[] =
 namespace
 {
 
-constexpr int subscriberField = 101;
-constexpr int hangUpList = 102;
-constexpr int standbyList = 103;
-constexpr int nameBox = 104;
-constexpr int areaField = 105;
-constexpr int firstRadio = 109;
-constexpr int lastRadio = 111;
-constexpr int msnOffBox = 112;
-constexpr int deleteButton = 3;
-constexpr int helpButton = 4;
+using namespace ParameterControls;
 constexpr UINT nameTimer = 1;
 
 // A record reads back at most 18 characters per number, and no blanks.

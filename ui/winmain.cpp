@@ -1,8 +1,12 @@
-// Program entry: the main window class, the main window, and the message loop.
+// Program entry: the program-wide handles, the main window class, the main window, and the
+// message loop.
 #include "platform/entry.h"
 #include "platform/windows.h"
-#include "ui/app.h"
 #include "ui/main_window.h"
+#include "ui/program_handles.h"
+
+HINSTANCE instanceHandle = nullptr;
+HWND mainWindow = nullptr;
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {

@@ -1,0 +1,29 @@
+// What the program's tests share: control characters made visible, a profile file of the
+// test's own, the current settings an exchange starts from, and a plain owner window.
+#pragma once
+
+#include <string>
+
+#include "platform/windows.h"
+
+// Shows control characters ("<CR>", "<LF>", "<1B>") so that failures read well.
+std::string visible(const std::string& bytes);
+
+// An empty profile file under /tmp, made the platform's profile while the object lives;
+// the file and its lock file go with it.
+struct ScratchProfile {
+    explicit ScratchProfile(const char* prefix);
+    ~ScratchProfile();
+    ScratchProfile(const ScratchProfile&) = delete;
+    ScratchProfile& operator=(const ScratchProfile&) = delete;
+
+    std::string path;
+};
+
+// Fresh current settings as an exchange starts from them: COM1 at 9600 baud, the PC side's
+// number 12, dialling "012 345", standby end 30, hang-up 2.
+void seedExchangeSettings();
+
+// A top-level window of a class with the default procedure, to own dialogs and message
+// boxes; style WS_VISIBLE shows it.
+HWND createOwnerWindow(DWORD style);
