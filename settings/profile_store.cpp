@@ -1,6 +1,7 @@
 #include "settings/profile_store.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/windows.h"
 #include "settings/parameter_sets.h"
@@ -17,24 +18,12 @@ void readKey(const char* key, const char* fallback, char (&field)[Width])
     GetProfileString(ProfileSection, key, fallback, field, static_cast<int>(Width));
 }
 
-void writeNumber(const char* key, long value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld", value);
-    WriteProfileString(ProfileSection, key, text);
-}
-
-// A choice that does not begin with a number falls back to the first entry of its list.
+// A choice that does not begin with a number counts as the first entry of its list (value
+// 0) but keeps its text, so that the profile holds what the user wrote after the next save.
 template <std::size_t Width> short readChoice(const char* key, char (&field)[Width])
 {
-    constexpr int noNumber = -100000;
     readKey(key, "0", field);
-    int index = leadingDecimal(field, noNumber);
-    if (index == noNumber) {
-        copyField(field, "0");
-        index = 0;
-    }
-    return static_cast<short>(index);
+    return static_cast<short>(leadingDecimal(field, 0));
 }
 
 } // namespace
@@ -74,15 +63,15 @@ void loadSettings()
     readKey("CURRPAR", "", CurrentSettings.currentSetName);
 
     char record[100];
-    readKey(CurrentSettings.currentSetName, "", record);
+    readSetRecord(CurrentSettings.currentSetName, record, sizeof record);
     parseSetRecord(record, StartupForm, nullptr);
 }
 
 void saveSettings()
 {
     const char* style = IsIconic(mainWindow) ? "2" : IsZoomed(mainWindow) ? "3" : "5";
-    WriteProfileString(ProfileSection, "STYLE", style);
-    writeNumber("DISPSTYLE", CurrentSettings.displayStyle);
+    char displayStyle[16];
+    std::snprintf(displayStyle, sizeof displayStyle, "%d", CurrentSettings.displayStyle);
 
     RECT window;
     GetWindowRect(mainWindow, &window);
@@ -90,11 +79,17 @@ void saveSettings()
     std::snprintf(size, sizeof size, "%ld %ld %ld %ld", static_cast<long>(window.left),
                   static_cast<long>(window.top), static_cast<long>(window.right - window.left),
                   static_cast<long>(window.bottom - window.top));
-    WriteProfileString(ProfileSection, "SIZE", size);
 
-    WriteProfileString(ProfileSection, "S27", CurrentSettings.s27Choice);
-    WriteProfileString(ProfileSection, "S28", CurrentSettings.s28Choice);
-    WriteProfileString(ProfileSection, "ISDN_NR", CurrentSettings.dialNumber);
+    // One lock and one replacement of the file for all of them, in this order.
+    const ProfileKeyValue keys[] = {
+        {"STYLE", style},
+        {"DISPSTYLE", displayStyle},
+        {"SIZE", size},
+        {"S27", CurrentSettings.s27Choice},
+        {"S28", CurrentSettings.s28Choice},
+        {"ISDN_NR", CurrentSettings.dialNumber},
+    };
+    WriteProfileStrings(ProfileSection, keys, static_cast<int>(std::size(keys)));
 }
 
 void loadPortSettings()
