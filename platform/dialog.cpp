@@ -9,10 +9,12 @@
 #include <QWindow>
 
 #include <cmath>
+#include <string>
 
 #include "platform/gdi_internal.h"
 #include "platform/resource.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/window_internal.h"
 
 namespace
@@ -361,6 +363,21 @@ UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size)
     if (control == nullptr)
         return 0;
     return static_cast<UINT>(GetWindowText(control, buffer, size));
+}
+
+BOOL PlatformDlgItemTextFits(HWND dialog, int id)
+{
+    HWND control = GetDlgItem(dialog, id);
+    if (control == nullptr)
+        return TRUE;
+    LRESULT length = SendMessage(control, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    // The text crosses from Qt here as it does for GetDlgItemText; a conversion that had to
+    // put '?' for a character counts.
+    const unsigned long before = Utf8ToAnsiLosses();
+    SendMessage(control, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                reinterpret_cast<LPARAM>(text.data()));
+    return Utf8ToAnsiLosses() == before ? TRUE : FALSE;
 }
 
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)

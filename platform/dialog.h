@@ -12,6 +12,10 @@
 //   SetDlgItemText, GetDlgItemText      GetDlgItemText copies at most size-1 bytes; returns
 //                                       the count
 //   SendDlgItemMessage                  SendMessage to the control; 0 when it is missing
+//   PlatformDlgItemTextFits(dialog, id) TRUE when the control's text is wholly Windows-1252:
+//                                       FALSE when GetDlgItemText would give '?' for a
+//                                       character typed or pasted (an emoji, CJK); TRUE for
+//                                       a missing control
 //   MapDialogRect(dialog, rect)         dialog units of that dialog's font to pixels, in place
 //   CheckDlgButton, IsDlgButtonChecked  a check box's or radio button's state (0 or 1); also
 //                                       as BM_SETCHECK / BM_GETCHECK to the control
@@ -142,6 +146,7 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
 void SetDlgItemText(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
+BOOL PlatformDlgItemTextFits(HWND dialog, int id);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 void CheckDlgButton(HWND dialog, int id, UINT check);

@@ -6,10 +6,18 @@
 // while the file's time cannot yet tell a further change apart, also a read and compare).
 //
 // Writes hold an exclusive flock() on "<profile>.lock" (beside the real file when the
-// profile is a symlink), re-read the file under it, change the one line, write
-// "<profile>.tmp", fsync it, rename it over the profile and fsync the folder. A crash leaves
-// the old or the new file; the only thing it can leave behind is the one ".tmp", which the
-// next writer (holding the lock, so nobody else owns it) removes.
+// profile is a symlink), re-read the file under it, change the lines, write a temporary file
+// of a fresh name beside it ("<profile>.tmp.XXXXXX", created exclusively, never through a
+// symlink), fsync it, rename it over the profile and fsync the folder. A failed write removes
+// its temporary file; a crash leaves the old or the new file and perhaps the temporary file
+// of the write it interrupted, which the lock file names and the next writer removes. A file
+// found under a temporary name, or a symlink, is never touched: somebody else may own it in
+// a shared folder.
+//
+// Only regular files are read or replaced. The profile is looked at with stat() before it is
+// opened, and opened with O_NONBLOCK and checked again with fstat(), so that a FIFO, a
+// device or a socket put at its path neither blocks the program nor is read or replaced;
+// the lock file likewise.
 //
 // Layout of what we write: changed and added lines end in CR LF, everything else keeps its
 // bytes. A new key goes after the last non-blank line of its section, so the blank lines
@@ -27,13 +35,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -379,17 +391,83 @@ const std::string& profilePath()
     return currentPath;
 }
 
-// Reads the whole file; false only when it exists but cannot be read.
-bool readFile(const std::string& path, FileIdentity& identity, std::string& bytes, struct stat& st)
+// Why a file at the profile's path is not one we may read or replace; nullptr for a
+// regular file.
+const char* notAFile(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "ist ein Ordner, keine Datei";
+    if (S_ISFIFO(mode))
+        return "ist eine FIFO, keine Datei";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "ist ein Ger\u00e4t, keine Datei";
+    if (S_ISSOCK(mode))
+        return "ist ein Socket, keine Datei";
+    if (S_ISLNK(mode))
+        return "ist ein Verweis, der ins Leere zeigt";
+    return "ist keine gew\u00f6hnliche Datei";
+}
+
+// Says a problem with the profile once for each path: the program does not evaluate the
+// results of profile calls, so this is the only place a user learns why.
+void reportOnce(std::string& reportedPath, const char* what, const std::string& path,
+                const std::string& reason)
+{
+    if (reportedPath == path)
+        return;
+    reportedPath = path;
+    std::fprintf(stderr, "revuvodi: %s: %s: %s\n", what, path.c_str(), reason.c_str());
+}
+
+std::string readNotReportedFor;
+std::string writeNotReportedFor;
+
+void reportRead(const std::string& path, const std::string& reason)
+{
+    reportOnce(readNotReportedFor, "Einstellungen nicht gelesen", path, reason);
+}
+
+void reportWrite(const std::string& path, const std::string& reason)
+{
+    reportOnce(writeNotReportedFor, "Einstellungen k\u00f6nnen nicht gespeichert werden", path,
+               reason);
+}
+
+enum class ReadResult { Read, Missing, Unreadable };
+
+// Reads the whole file. Missing also when a folder on the way is missing; Unreadable, with
+// the reason, when something is there that cannot be read as a profile.
+ReadResult readFile(const std::string& path, FileIdentity& identity, std::string& bytes,
+                    struct stat& st, std::string& reason)
 {
     identity = FileIdentity{};
     bytes.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A look first: opening a FIFO would wait for a writer, and opening a tty may change
+    // its lines.
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadResult::Missing;
+        reason = std::strerror(errno);
+        return ReadResult::Unreadable;
+    }
+    if (const char* kind = notAFile(st.st_mode)) {
+        reason = kind;
+        return ReadResult::Unreadable;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        reason = std::strerror(errno);
+        return ReadResult::Unreadable;
+    }
+    // Something else may have been put there since the look.
+    if (fstat(fd, &st) != 0 || notAFile(st.st_mode)) {
+        reason = notAFile(st.st_mode) ? notAFile(st.st_mode) : std::strerror(errno);
         close(fd);
-        return false;
+        return ReadResult::Unreadable;
     }
     identity = FileIdentity::of(st);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -399,15 +477,18 @@ bool readFile(const std::string& path, FileIdentity& identity, std::string& byte
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            reason = std::strerror(errno);
             close(fd);
-            return false;
+            identity = FileIdentity{};
+            bytes.clear();
+            return ReadResult::Unreadable;
         }
         if (n == 0)
             break;
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
     close(fd);
-    return true;
+    return ReadResult::Read;
 }
 
 // The profile as it is now, for reading; a file we cannot read reads as empty.
@@ -423,8 +504,11 @@ Profile& current()
 
     FileIdentity identity;
     std::string bytes;
-    if (!readFile(path, identity, bytes, st)) {
-        identity = FileIdentity{};
+    std::string reason;
+    if (readFile(path, identity, bytes, st, reason) == ReadResult::Unreadable) {
+        reportRead(path, reason);
+        // Remembered as seen, so that the next read does not try again until it changes.
+        identity = seen;
         bytes.clear();
     }
     cache.store(path, identity, std::move(bytes), now());
@@ -594,12 +678,23 @@ bool makeFolders(const std::string& path)
     return true;
 }
 
+int failWritesWith = 0;
+int replacements = 0;
+
 bool writeAll(int fd, std::string_view bytes)
 {
+    if (failWritesWith != 0) {
+        // As a full disk does: part of it goes out, then the error.
+        (void)!write(fd, bytes.data(), bytes.size() / 2);
+        errno = failWritesWith;
+        return false;
+    }
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -607,16 +702,108 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Puts the bytes in place of the file in one step; the new file's identity on success.
-bool replaceFile(const std::string& target, std::string_view bytes, const struct stat* oldStat,
-                 FileIdentity& written)
+std::uint64_t mix(std::uint64_t x)
 {
-    const std::string temp = target + ".tmp";
-    // We hold the lock, so a temporary file here is the leftover of a writer that died.
-    unlink(temp.c_str());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::string tempName(std::string_view target, std::uint64_t seed, std::uint64_t n)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint64_t draw = mix(seed ^ mix(n));
+    std::string name(target);
+    name += ".tmp.";
+    for (int i = 0; i < 6; ++i) {
+        name += letters[draw % 62];
+        draw /= 62;
+    }
+    return name;
+}
+
+bool tempSeeded = false;
+std::uint64_t tempSeed = 0;
+std::uint64_t tempCount = 0;
+
+// The lock file names the temporary file of the write that holds it (the six characters
+// after "<profile>.tmp."), so that the next writer can remove what a writer that died left
+// behind. The name is recorded before the file is created, since a process killed while the
+// kernel creates the file never learns that it did; a name under which something is found
+// already is never recorded.
+void recordTemp(int lockFd, const std::string& target, const std::string& temp)
+{
+    const std::string suffix = temp.substr(target.size() + 5);
+    (void)!pwrite(lockFd, suffix.data(), suffix.size(), 0);
+}
+
+// Overwritten rather than truncated: ext4 flushes a file truncated to nothing when it is
+// closed, which would cost every write a disk flush.
+void clearTemp(int lockFd)
+{
+    static const char none[6] = {};
+    (void)!pwrite(lockFd, none, sizeof none, 0);
+}
+
+// A temporary file of a fresh name beside target, opened for writing; -1 with errno set when
+// none can be made.
+int createTemp(int lockFd, const std::string& target, std::string& temp)
+{
+    if (!tempSeeded) {
+        std::random_device source;
+        tempSeed = (static_cast<std::uint64_t>(source()) << 32) ^ source() ^
+                   static_cast<std::uint64_t>(getpid());
+        tempSeeded = true;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = tempName(target, tempSeed, tempCount++);
+        struct stat st = {};
+        if (lstat(temp.c_str(), &st) == 0)
+            continue;
+        recordTemp(lockFd, target, temp);
+        // O_EXCL never opens what is there, a symlink included, so a planted file or link
+        // is passed over and left as it is.
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            return fd;
+        clearTemp(lockFd);
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void removeLeftTemp(int lockFd, const std::string& target)
+{
+    char suffix[7] = {};
+    ssize_t n = pread(lockFd, suffix, 6, 0);
+    if (n <= 0 || suffix[0] == '\0')
+        return;
+    bool named = n == 6;
+    for (int i = 0; named && i < 6; ++i)
+        named = std::isalnum(static_cast<unsigned char>(suffix[i])) != 0;
+    const std::string temp = target + ".tmp." + suffix;
+    struct stat st = {};
+    // Only our own plain file goes, should somebody else have put one there since.
+    if (named && lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        st.st_nlink == 1)
+        unlink(temp.c_str());
+    clearTemp(lockFd);
+}
+
+// Puts the bytes in place of the file in one step; the new file's identity on success, the
+// reason on failure.
+bool replaceFile(int lockFd, const std::string& target, std::string_view bytes,
+                 const struct stat* oldStat, FileIdentity& written, std::string& reason)
+{
+    std::string temp;
+    int fd = createTemp(lockFd, target, temp);
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return false;
+    }
     bool ok = true;
     if (oldStat) {
         ok = fchmod(fd, oldStat->st_mode & 07777) == 0;
@@ -625,10 +812,14 @@ bool replaceFile(const std::string& target, std::string_view bytes, const struct
     }
     ok = ok && writeAll(fd, bytes) && fsync(fd) == 0 && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
+        reason = std::strerror(errno);
         close(fd);
         unlink(temp.c_str());
+        clearTemp(lockFd);
         return false;
     }
+    clearTemp(lockFd);
+    ++replacements;
     // The rename is only durable once the folder is; some file systems cannot fsync a folder,
     // and the new file is in place either way.
     int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -648,15 +839,28 @@ bool replaceFile(const std::string& target, std::string_view bytes, const struct
 class LockFile
 {
   public:
-    explicit LockFile(const std::string& target)
+    explicit LockFile(const std::string& path) : path_(path + ".lock")
     {
-        fd_ = open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0)
+        // Never waits to open, never through a symlink, and only a regular file locks.
+        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                   0600);
+        if (fd_ < 0) {
+            reason_ = std::strerror(errno);
             return;
+        }
+        struct stat st = {};
+        if (fstat(fd_, &st) != 0 || notAFile(st.st_mode)) {
+            reason_ = notAFile(st.st_mode) ? notAFile(st.st_mode) : std::strerror(errno);
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
         // flock(), not fcntl(): its lock belongs to this open file, so threads and other
-        // descriptors of the same process do not share or drop it.
+        // descriptors of the same process do not share or drop it. It waits only for another
+        // writer, which holds it for one write.
         while (flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
+                reason_ = std::strerror(errno);
                 close(fd_);
                 fd_ = -1;
                 return;
@@ -671,41 +875,77 @@ class LockFile
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
     bool held() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
 
   private:
+    std::string path_;
+    std::string reason_;
     int fd_ = -1;
 };
 
-BOOL writeProfile(LPCSTR section, LPCSTR key, LPCSTR value)
+bool validPair(const ProfileKeyValue& pair)
+{
+    return (!pair.key || validKey(pair.key)) && (!pair.value || !hasLineBreak(pair.value));
+}
+
+BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
 {
     const std::string& path = profilePath();
     const std::string target = realTarget(path);
-    if (!key || !value) {
+    bool onlyDeletes = true;
+    for (int i = 0; i < count; ++i)
+        onlyDeletes = onlyDeletes && (!pairs[i].key || !pairs[i].value);
+    struct stat st = {};
+    if (lstat(target.c_str(), &st) == 0) {
+        if (const char* kind = notAFile(st.st_mode)) {
+            reportWrite(path, kind);
+            return FALSE;
+        }
+    } else if (errno == ENOENT && onlyDeletes) {
         // Deleting from a profile that is not there: no folder or lock file to make for it.
-        struct stat st = {};
-        if (lstat(target.c_str(), &st) != 0 && errno == ENOENT)
-            return TRUE;
+        return TRUE;
     }
-    if (!makeFolders(target))
+    if (!makeFolders(target)) {
+        reportWrite(path, std::strerror(errno));
         return FALSE;
+    }
     LockFile lock(target);
-    if (!lock.held())
+    if (!lock.held()) {
+        reportWrite(lock.path(), lock.reason());
         return FALSE;
+    }
+
+    removeLeftTemp(lock.fd(), target);
 
     // Another process may have written since we last looked: start from the file as it is.
     FileIdentity identity;
     std::string bytes;
     struct stat oldStat = {};
-    if (!readFile(target, identity, bytes, oldStat))
+    std::string reason;
+    if (readFile(target, identity, bytes, oldStat, reason) == ReadResult::Unreadable) {
+        reportWrite(path, reason);
         return FALSE;
+    }
     cache.store(path, identity, std::move(bytes), now());
 
-    std::string changed = applyWrite(cache.profile, section, key, value);
+    std::string changed = cache.profile.bytes();
+    Profile step;
+    for (int i = 0; i < count; ++i) {
+        const Profile& from = i == 0 ? cache.profile : step;
+        std::string next = applyWrite(from, section, pairs[i].key, pairs[i].value);
+        if (i + 1 < count)
+            step.assign(next);
+        changed = std::move(next);
+    }
     if (changed == cache.profile.bytes() && (identity.exists || changed.empty()))
         return TRUE;
 
     FileIdentity written;
-    if (!replaceFile(target, changed, identity.exists ? &oldStat : nullptr, written)) {
+    if (!replaceFile(lock.fd(), target, changed, identity.exists ? &oldStat : nullptr, written,
+                     reason)) {
+        reportWrite(path, reason);
         cache.valid = false;
         return FALSE;
     }
@@ -800,11 +1040,67 @@ UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue)
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value)
 {
-    if (!section || !validSection(section) || (key && !validKey(key)) ||
-        (value && hasLineBreak(value)))
+    const ProfileKeyValue pair{key, value};
+    if (!section || !validSection(section) || !validPair(pair))
         return FALSE;
     std::lock_guard guard(mutex);
-    return writeProfile(section, key, value);
+    return writeProfile(section, &pair, 1);
+}
+
+BOOL WriteProfileStrings(LPCSTR section, const ProfileKeyValue* pairs, int count)
+{
+    if (!section || !validSection(section) || count < 0 || (count > 0 && !pairs))
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        if (!validPair(pairs[i]))
+            return FALSE;
+    if (count == 0)
+        return TRUE;
+    std::lock_guard guard(mutex);
+    return writeProfile(section, pairs, count);
+}
+
+BOOL ProfileSameName(LPCSTR a, LPCSTR b)
+{
+    if (!a || !b)
+        return FALSE;
+    return sameName(trimmed(a), trimmed(b)) ? TRUE : FALSE;
+}
+
+int ProfileSeenName(LPCSTR name, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    std::string_view seen = trimmed(name ? name : "");
+    std::size_t count = std::min(seen.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, seen.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
+}
+
+void PlatformSetProfileTempSeed(unsigned seed)
+{
+    std::lock_guard guard(mutex);
+    tempSeeded = seed != 0;
+    tempSeed = seed;
+    tempCount = 0;
+}
+
+std::string ProfileTempName(std::string_view target, unsigned seed, int n)
+{
+    return tempName(target, seed, static_cast<std::uint64_t>(n));
+}
+
+void PlatformFailProfileWrites(int error)
+{
+    std::lock_guard guard(mutex);
+    failWritesWith = error;
+}
+
+int PlatformProfileReplacements()
+{
+    std::lock_guard guard(mutex);
+    return replacements;
 }
 
 void PlatformSetProfilePath(const char* path)

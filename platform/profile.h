@@ -13,20 +13,46 @@
 //       Returns FALSE, changing nothing, when the file cannot be written or when a name or
 //       value would add lines or keys (a line break anywhere, '=' in a key, a key or
 //       section beginning with '[' or ';', ']' in a section name).
+//   WriteProfileStrings(section, pairs, count)
+//       sets several keys of one section, each pair as WriteProfileString would, under one
+//       lock with one replacement of the file (nothing is written when nothing changes).
+//       Returns FALSE, changing nothing, when any pair is refused or the file cannot be
+//       written.
+//   ProfileSameName(a, b)
+//       TRUE when the profile takes a and b for one key or section name: blanks and tabs
+//       around them do not count, letters compare without regard to case. FALSE for nullptr.
+//   ProfileSeenName(name, buffer, size)
+//       the name as the profile stores and matches it (without the blanks and tabs around
+//       it), at most size-1 bytes and a NUL; returns the number of bytes copied.
 //
 // Names match without regard to case (Windows-1252 letters), the first match wins. Every
 // read sees the file as it is now. Writes are atomic and serialised across processes.
+//
+// Only a regular file is read or replaced; the profile and its lock are opened without ever
+// waiting (a FIFO or a device at the path reads as an empty profile and is never written).
+// Why settings could not be read, or cannot be saved, is said once per profile path on
+// standard error, with the path and the reason; the results stay as above.
 #pragma once
 
 #include "platform/types.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+
+struct ProfileKeyValue {
+    LPCSTR key;
+    LPCSTR value; // nullptr deletes the key
+};
+BOOL WriteProfileStrings(LPCSTR section, const ProfileKeyValue* pairs, int count);
+
+BOOL ProfileSameName(LPCSTR a, LPCSTR b);
+int ProfileSeenName(LPCSTR name, LPSTR buffer, int size);
 
 // Where the profile lives: the path set here, else $REVUVODI_WIN_INI, else
 // $XDG_CONFIG_HOME/revuvodi/win.ini, else ~/.config/revuvodi/win.ini.
@@ -57,3 +83,15 @@ struct ProfileLine {
     std::size_t valueEnd;
 };
 std::vector<ProfileLine> ProfileParseLines(std::string_view bytes);
+
+// For tests. A write's temporary file is "<profile>.tmp." and six letters or digits drawn
+// from a generator that each process seeds from the system's random source; a seed set here
+// (0: random again) makes the names that the next writes try known in advance: the n-th is
+// ProfileTempName(target, seed, n), n counting from 0 for the first try after the seed.
+void PlatformSetProfileTempSeed(unsigned seed);
+std::string ProfileTempName(std::string_view target, unsigned seed, int n);
+// While error is not 0, writing a temporary file stops halfway with that errno (ENOSPC: the
+// disk is full), as a file system would.
+void PlatformFailProfileWrites(int error);
+// How often this process has replaced the profile file.
+int PlatformProfileReplacements();

@@ -1,6 +1,7 @@
 // Windows-1252 <-> UTF-8 and case folding of Windows-1252 letters.
 #include "platform/text.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace
@@ -37,6 +38,8 @@ int ansiFromCodePoint(std::uint32_t cp)
     return -1;
 }
 
+std::atomic<unsigned long> losses{0};
+
 } // namespace
 
 std::string AnsiToUtf8(const std::string& text)
@@ -56,6 +59,7 @@ std::string AnsiToUtf8(const std::string& text)
 
 std::string Utf8ToAnsi(const std::string& text)
 {
+    bool lost = false;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -75,6 +79,7 @@ std::string Utf8ToAnsi(const std::string& text)
             extra = 3;
         } else {
             out += '?';
+            lost = true;
             ++i;
             continue;
         }
@@ -87,14 +92,23 @@ std::string Utf8ToAnsi(const std::string& text)
         }
         if (!ok) {
             out += '?';
+            lost = true;
             ++i;
             continue;
         }
         int ansi = ansiFromCodePoint(cp);
         out += ansi < 0 ? '?' : static_cast<char>(ansi);
+        lost = lost || ansi < 0;
         i += 1 + extra;
     }
+    if (lost)
+        ++losses;
     return out;
+}
+
+unsigned long Utf8ToAnsiLosses()
+{
+    return losses.load();
 }
 
 unsigned char AnsiToUpper(unsigned char c)

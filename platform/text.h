@@ -2,6 +2,8 @@
 //
 //   AnsiToUtf8(text)      Windows-1252 to UTF-8 (bytes with no character become U+FFFD)
 //   Utf8ToAnsi(text)      UTF-8 to Windows-1252 ('?' for what it cannot hold)
+//   Utf8ToAnsiLosses()    how many Utf8ToAnsi calls so far put a '?' for a character, so
+//                         that a caller can tell a typed '?' from a lost character
 //   AnsiToUpper(byte)     the upper-case letter of a Windows-1252 byte (a-z, à-þ but ÷, š œ ž ÿ)
 //   AnsiCompareNoCase(a, b)  <0, 0, >0 comparing Windows-1252 texts without regard to case
 #pragma once
@@ -10,5 +12,6 @@
 
 std::string AnsiToUtf8(const std::string& text);
 std::string Utf8ToAnsi(const std::string& text);
+unsigned long Utf8ToAnsiLosses();
 unsigned char AnsiToUpper(unsigned char c);
 int AnsiCompareNoCase(const char* a, const char* b);

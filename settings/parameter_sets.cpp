@@ -204,7 +204,8 @@ void listSetNames(void (*yield)(const char* name, void* context), void* context)
         GetProfileString(ProfileSection, key, "", name, sizeof name);
         if (name[0] == '\0')
             return;
-        if (GetProfileString(ProfileSection, name, "", probe, sizeof probe) > 0)
+        if (isUsableSetName(name) &&
+            GetProfileString(ProfileSection, name, "", probe, sizeof probe) > 0)
             yield(name, context);
     }
 }
@@ -215,39 +216,59 @@ void readCurrentSetName()
                      sizeof CurrentSettings.currentSetName);
 }
 
+void readSetRecord(const char* name, char* record, int size)
+{
+    if (size <= 0)
+        return;
+    record[0] = '\0';
+    // A fixed key's value is no set's record, now or at the next start.
+    if (isUsableSetName(name))
+        GetProfileString(ProfileSection, name, "", record, size);
+}
+
 int findIndexSlot(const char* name)
 {
     for (int n = 0;; ++n) {
         char key[16], entry[100];
         indexKey(key, n);
         GetProfileString(ProfileSection, key, "", entry, sizeof entry);
-        if (entry[0] == '\0' || std::strcmp(entry, name) == 0)
+        if (entry[0] == '\0' || sameSetName(entry, name))
             return n;
     }
 }
 
-void storeParameterSet(const char* name, const char* record)
+int storeParameterSet(const char* name, const char* record)
 {
-    int n = findIndexSlot(name);
-    writeCurrentSetName(name);
+    if (!isUsableSetName(name))
+        return 0;
+    char seen[sizeof CurrentSettings.currentSetName];
+    seenSetName(seen, name);
+    int n = findIndexSlot(seen);
+    writeCurrentSetName(seen);
     char key[16];
     indexKey(key, n);
-    WriteProfileString(ProfileSection, key, name);
-    WriteProfileString(ProfileSection, name, record);
+    WriteProfileString(ProfileSection, key, seen);
+    WriteProfileString(ProfileSection, seen, record);
+    return 1;
 }
 
-void deleteParameterSet(const char* name)
+int deleteParameterSet(const char* name)
 {
+    if (!isUsableSetName(name))
+        return 0;
     WriteProfileString(ProfileSection, name, nullptr);
+    return 1;
 }
 
 int selectParameterSet(const char* name, SetNumbers* numbers)
 {
-    if (std::strcmp(name, CurrentSettings.currentSetName) == 0)
+    if (!isUsableSetName(name) || sameSetName(name, CurrentSettings.currentSetName))
         return 0;
+    char seen[sizeof CurrentSettings.currentSetName];
+    seenSetName(seen, name);
     char record[100];
-    GetProfileString(ProfileSection, name, "", record, sizeof record);
-    writeCurrentSetName(name);
+    readSetRecord(seen, record, sizeof record);
+    writeCurrentSetName(seen);
     SetNumbers unused;
     parseSetRecord(record, DialogForm, numbers != nullptr ? numbers : &unused);
     if (record[0] == '\0')

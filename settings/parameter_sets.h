@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/current_settings.h"
+#include "settings/set_names.h"
 
 extern const char ProfileSection[]; // "ZELK_REVUVODI"
 
@@ -31,15 +32,27 @@ void formatSetRecord(char* record, int size, const char* s27Choice, const char* 
                      int msnOff);
 void composeDialNumber(const char* areaCode, const char* subscriberNumber);
 
-// Calls yield with each indexed name whose record exists, in index order.
+// Names are taken as the profile sees them (set_names.h): " test " finds, stores, selects
+// and deletes the set "Test". A name that cannot be a set's (checkSetName) is never written,
+// selected or deleted, and its key is never read as a record.
+
+// Calls yield with each indexed name whose record exists, in index order; names that
+// cannot be a set's (an entry edited by hand to name a fixed key) are passed over.
 void listSetNames(void (*yield)(const char* name, void* context), void* context);
+// The position whose index entry holds name, or the first empty one.
 int findIndexSlot(const char* name);
 // currentSetName = CURRPAR as the profile holds it now.
 void readCurrentSetName();
-void storeParameterSet(const char* name, const char* record);
-void deleteParameterSet(const char* name);
+// The record stored under a set's name into record (at most size-1 characters); empty when
+// there is none or when name cannot be a set's.
+void readSetRecord(const char* name, char* record, int size);
+// 1 when stored (and made current), 0 when the name cannot be a set's: nothing is written.
+int storeParameterSet(const char* name, const char* record);
+// 1 when the set's record was removed (or was not there), 0 when the name cannot be a set's.
+int deleteParameterSet(const char* name);
 // 1 when a record was loaded (its numbers into numbers, which may be nullptr), 0 when not
-// (also when the set is current already).
+// (also when the set is current already, and when the name cannot be a set's: then
+// nothing is written or loaded).
 int selectParameterSet(const char* name, SetNumbers* numbers);
 
 // The decimal number at the start of text (after blanks); fallback when there is none.

@@ -3,6 +3,7 @@
 #include "settings/profile_store.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/windows.h"
 #include "settings/parameter_sets.h"
@@ -18,24 +19,12 @@ void readKey(const char* key, const char* fallback, char (&field)[Width])
     GetProfileString(ProfileSection, key, fallback, field, static_cast<int>(Width));
 }
 
-void writeNumber(const char* key, long value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld", value);
-    WriteProfileString(ProfileSection, key, text);
-}
-
-// A choice that does not begin with a number falls back to the first entry of its list.
+// A choice that does not begin with a number counts as the first entry of its list (value
+// 0) but keeps its text, so that the profile holds what the user wrote after the next save.
 template <std::size_t Width> short readChoice(const char* key, char (&field)[Width])
 {
-    constexpr int noNumber = -100000;
     readKey(key, "0", field);
-    int index = leadingDecimal(field, noNumber);
-    if (index == noNumber) {
-        copyField(field, "0");
-        index = 0;
-    }
-    return static_cast<short>(index);
+    return static_cast<short>(leadingDecimal(field, 0));
 }
 
 } // namespace
@@ -75,15 +64,15 @@ void loadSettings(HWND window)
     readKey("CURRPAR", "", CurrentSettings.currentSetName);
 
     char record[100];
-    readKey(CurrentSettings.currentSetName, "", record);
+    readSetRecord(CurrentSettings.currentSetName, record, sizeof record);
     parseSetRecord(record, StartupForm, nullptr);
 }
 
 void saveSettings(HWND window)
 {
     const char* style = IsIconic(window) ? "2" : IsZoomed(window) ? "3" : "5";
-    WriteProfileString(ProfileSection, "STYLE", style);
-    writeNumber("DISPSTYLE", CurrentSettings.displayStyle);
+    char displayStyle[16];
+    std::snprintf(displayStyle, sizeof displayStyle, "%d", CurrentSettings.displayStyle);
 
     RECT frame;
     GetWindowRect(window, &frame);
@@ -91,11 +80,17 @@ void saveSettings(HWND window)
     std::snprintf(size, sizeof size, "%ld %ld %ld %ld", static_cast<long>(frame.left),
                   static_cast<long>(frame.top), static_cast<long>(frame.right - frame.left),
                   static_cast<long>(frame.bottom - frame.top));
-    WriteProfileString(ProfileSection, "SIZE", size);
 
-    WriteProfileString(ProfileSection, "S27", CurrentSettings.s27Choice);
-    WriteProfileString(ProfileSection, "S28", CurrentSettings.s28Choice);
-    WriteProfileString(ProfileSection, "ISDN_NR", CurrentSettings.dialNumber);
+    // One lock and one replacement of the file for all of them, in this order.
+    const ProfileKeyValue keys[] = {
+        {"STYLE", style},
+        {"DISPSTYLE", displayStyle},
+        {"SIZE", size},
+        {"S27", CurrentSettings.s27Choice},
+        {"S28", CurrentSettings.s28Choice},
+        {"ISDN_NR", CurrentSettings.dialNumber},
+    };
+    WriteProfileStrings(ProfileSection, keys, static_cast<int>(std::size(keys)));
 }
 
 void loadPortSettings()

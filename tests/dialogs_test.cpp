@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -36,6 +39,14 @@ struct Box {
     UINT type;
     HWND owner;
 };
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
 
 class DialogTest : public testing::Test
 {
@@ -302,7 +313,8 @@ TEST_F(DialogTest, TypingANameMakesEachTextCurrentAndCancelKeepsIt)
              },
              [](HWND d) { click(d, IDCANCEL); }};
     runParameterDialog();
-    EXPECT_EQ(written, (std::vector<std::string>{"", "N", "Ne", "Neu"}));
+    // The empty box names no set: it does not become current.
+    EXPECT_EQ(written, (std::vector<std::string>{"A", "N", "Ne", "Neu"}));
     EXPECT_EQ(area, "012") << "the controls keep the set shown before";
     EXPECT_EQ(value("CURRPAR"), "Neu");
     EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
@@ -436,37 +448,142 @@ TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
     EXPECT_EQ(CurrentSettings.msnOff, 0);
 }
 
-TEST_F(DialogTest, NamesThatWouldCorruptTheProfileAreRefused)
+// Every name goes through the dialog as a user would give it (typed or pasted into the name
+// box, then OK): it is stored under the name the profile sees, reusing that name's entry, or
+// refused with the reason, and then neither the tick after the typing nor OK wrote a byte.
+TEST_F(DialogTest, NamesAreStoredAsTheProfileSeesThemOrRefused)
 {
-    const char* names[] = {"",        "a=b",     "[Neu",     ";Kommentar", "com",
-                           "CurrPar", "para000", "PARA1234", "isdn_nr"};
-    for (const char* refused : names) {
-        SCOPED_TRACE(refused);
-        writeProfile("COM=COM1\r\nCURRPAR=\r\n");
+    const std::string seed = "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nCURRPAR=Test\r\n"
+                             "PARA000=Test\r\nPARA001=B\xFCro\r\nTest=X1 1 N01 M111 T00\r\n"
+                             "B\xFCro=X2 2 N02 M222 T00\r\n";
+    const std::string record = "X0 0 N9 M345 T00";
+    // The profile after storing under seen: in the entry of slot 0 (Test), 1 (Büro) or a new
+    // one.
+    auto stored = [&](const std::string& seen, int slot) {
+        std::string bytes = "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nCURRPAR=" + seen + "\r\n";
+        bytes += "PARA000=" + (slot == 0 ? seen : "Test") + "\r\n";
+        bytes += "PARA001=" + (slot == 1 ? seen : "B\xFCro") + "\r\n";
+        bytes += "Test=" + (slot == 0 ? record : "X1 1 N01 M111 T00") + "\r\n";
+        bytes += "B\xFCro=" + (slot == 1 ? record : "X2 2 N02 M222 T00") + "\r\n";
+        if (slot == 2)
+            bytes += "PARA002=" + seen + "\r\n" + seen + "=" + record + "\r\n";
+        return bytes;
+    };
+    struct NameCase {
+        std::string typed;   // UTF-8, as it reaches the box
+        const char* refusal; // nullptr: stored
+        std::string seen;    // Windows-1252: the name stored
+        int slot;
+    };
+    std::vector<NameCase> cases = {
+        {"test", nullptr, "test", 0},
+        {"  Test\t", nullptr, "Test", 0},
+        {"\tb\xC3\xBCro ", nullptr, "b\xFCro", 1},
+        {"B\xC3\x9CRO", nullptr, "B\xDCRO", 1},
+        {"Neu", nullptr, "Neu", 2},
+        {"\xE2\x82\xAC uro", nullptr, "\x80 uro", 2},
+        {"Para12", nullptr, "Para12", 2},
+        {"PARA00", nullptr, "PARA00", 2},
+        {"COMX", nullptr, "COMX", 2},
+        {std::string(99, 'N'), nullptr, std::string(99, 'N'), 2},
+        {std::string(100, 'M'), nullptr, std::string(99, 'M'), 2}, // the box holds 99
+        {"", BadSetNameText, "", -1},
+        {"   ", BadSetNameText, "", -1},
+        {"\t \t", BadSetNameText, "", -1},
+        {"a=b", BadSetNameText, "", -1},
+        {" =", BadSetNameText, "", -1},
+        {"[x", BadSetNameText, "", -1},
+        {" [x", BadSetNameText, "", -1},
+        {";x", BadSetNameText, "", -1},
+        {"\t;x", BadSetNameText, "", -1},
+        {"a\nb", LineBreakSetNameText, "", -1},
+        {"a\r\nb", LineBreakSetNameText, "", -1},
+        {"Test\r", LineBreakSetNameText, "", -1},
+        {"Haus \xF0\x9F\x8F\xA0", UnwritableSetNameText, "", -1},
+        {"\xE6\xB8\xAC\xE8\xA9\xA6", UnwritableSetNameText, "", -1},
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         UnwritableSetNameText, "", -1},
+    };
+    const char* fixedKeys[] = {"DISPSTYLE", "STYLE",     "SIZE",    "S27",     "S28",
+                               "ISDN_NR",   "LOCAL_MSN", "COM",     "BAUD",    "CURRPAR",
+                               "PARA000",   "para001",   "PARA999", "Para1234"};
+    const char* pads[][2] = {{" ", ""}, {"", " "}, {"", "\t"}, {"\t", " "}};
+    int n = 0;
+    for (const char* key : fixedKeys) {
+        const char* const* pad = pads[n++ % 4];
+        cases.push_back({std::string(pad[0]) + key + pad[1], ReservedSetNameText, "", -1});
+    }
+
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE("name <" + c.typed + ">");
+        writeProfile(seed.substr(std::strlen("[ZELK_REVUVODI]\r\n")));
+        CurrentSettings = CurrentSettingsRecord{};
         boxes.clear();
         dialog = nullptr;
-        const std::string before = [&] {
-            std::ifstream in(profile.path, std::ios::binary);
-            std::stringstream all;
-            all << in.rdbuf();
-            return all.str();
-        }();
-        steps = {[refused](HWND d) {
-                     clearField(d, ParameterControls::nameBox);
-                     SetDlgItemText(d, ParameterControls::nameBox, refused);
-                     type(d, ParameterControls::subscriberField, "345");
-                     click(d, IDOK);
+        leftOpen = false;
+        std::string areaAfterTyping = "-";
+        bool openAfterOk = false;
+        steps = {[&](HWND d) {
+                     // As a paste would: the text, then the edit notification.
+                     QLineEdit* field = static_cast<QComboBox*>(widget(d, ParameterControls::nameBox))->lineEdit();
+                     field->setText(QString::fromUtf8(c.typed.c_str()));
+                     emit field->textEdited(field->text());
                  },
-                 [](HWND d) { click(d, IDCANCEL); }};
+                 [&](HWND d) {
+                     areaAfterTyping = text(d, ParameterControls::areaField);
+                     SetDlgItemText(d, ParameterControls::areaField, "9");
+                     SetDlgItemText(d, ParameterControls::subscriberField, "345");
+                     item(d, ParameterControls::hangUpList, LB_SETTOPINDEX, 0);
+                     item(d, ParameterControls::standbyList, LB_SETTOPINDEX, 0);
+                 },
+                 [](HWND d) { click(d, IDOK); },
+                 [&](HWND d) {
+                     openAfterOk = IsWindowVisible(d) != 0;
+                     click(d, IDCANCEL);
+                 }};
         runParameterDialog();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, "Fehler");
-        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONHAND);
-        EXPECT_EQ(value("COM"), "COM1");
-        EXPECT_EQ(value("PARA000"), "<missing>");
+        if (c.refusal == nullptr) {
+            for (const Box& box : boxes)
+                ADD_FAILURE() << "message box: " << box.text;
+            EXPECT_FALSE(openAfterOk);
+            EXPECT_EQ(readAll(profile.path), stored(c.seen, c.slot));
+            EXPECT_STREQ(CurrentSettings.currentSetName, c.seen.c_str());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.refusal);
+            EXPECT_EQ(boxes[0].caption, "Fehler");
+            EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONHAND);
+            EXPECT_TRUE(openAfterOk);
+            EXPECT_EQ(areaAfterTyping, "01") << "the typed name loaded nothing";
+            EXPECT_EQ(readAll(profile.path), seed);
+            EXPECT_STREQ(CurrentSettings.currentSetName, "Test");
+        }
     }
-    EXPECT_EQ(isUsableSetName("B\xFCro M\xFCnchen"), 1);
-    EXPECT_EQ(isUsableSetName("Para12"), 1);
+}
+
+// "Löschen" removes the set the name means, with every spelling of it in the list; a name
+// that is no set's is refused before anything is asked.
+TEST_F(DialogTest, DeletingTakesTheNameAsTheProfileSeesIt)
+{
+    writeProfile("BAUD=9600\r\nCURRPAR=Test\r\nPARA000=Test\r\nPARA001=TEST\r\nPARA002=Haus\r\n"
+                 "Test=X1 1 N01 M111 T00\r\nHaus=X2 2 N02 M222 T00\r\n");
+    const std::string before = readAll(profile.path);
+    LRESULT left = -1;
+    steps = {[](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " BAUD"); }, [](HWND d) { click(d, ParameterControls::deleteButton); },
+             [](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " test\t"); }, [](HWND d) { click(d, ParameterControls::deleteButton); },
+             [&](HWND d) {
+                 left = item(d, ParameterControls::nameBox, CB_GETCOUNT);
+                 click(d, IDCANCEL);
+             }};
+    runParameterDialog();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, ReservedSetNameText);
+    EXPECT_EQ(boxes[1].text, DeleteQuestionText);
+    EXPECT_EQ(left, 1) << "Test and TEST went, Haus stays";
+    std::string expected = before;
+    expected.erase(expected.find("Test=X1"), std::strlen("Test=X1 1 N01 M111 T00\r\n"));
+    EXPECT_EQ(readAll(profile.path), expected);
 }
 
 // ---- About and help

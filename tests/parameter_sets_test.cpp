@@ -155,14 +155,20 @@ TEST_F(SettingsTest, MissingIndexEntryEndsTheListingAndIsFilledNext)
     EXPECT_EQ(listedNames(), (Names{"A", "D", "C"}));
 }
 
-TEST_F(SettingsTest, NamesDifferingInCaseShareOneRecord)
+// The profile takes names that differ only in letter case or in blanks around them for one
+// key, so they are one set with one index entry, which keeps the spelling stored last.
+TEST_F(SettingsTest, NamesDifferingInCaseShareOneRecordAndOneEntry)
 {
     storeParameterSet("Keller", "X1 1 N1 M1 T00");
     storeParameterSet("KELLER", "X2 2 N2 M2 T00");
-    EXPECT_EQ(value("PARA000"), "Keller");
-    EXPECT_EQ(value("PARA001"), "KELLER");
-    EXPECT_EQ(value("Keller"), "X2 2 N2 M2 T00");
-    EXPECT_EQ(listedNames(), (Names{"Keller", "KELLER"}));
+    storeParameterSet(" keller\t", "X3 3 N3 M3 T00");
+    EXPECT_EQ(value("PARA000"), "keller");
+    EXPECT_EQ(value("PARA001"), "<missing>");
+    EXPECT_EQ(value("CURRPAR"), "keller");
+    EXPECT_EQ(readFile().find("Keller=X3 3 N3 M3 T00\r\n") != std::string::npos, true)
+        << readFile();
+    EXPECT_EQ(listedNames(), (Names{"keller"}));
+    EXPECT_EQ(findIndexSlot("K\xC4LLER"), 1) << "an umlaut is another letter";
 }
 
 TEST_F(SettingsTest, SelectingASetLoadsAndDerives)
@@ -189,4 +195,37 @@ TEST_F(SettingsTest, SelectingASetLoadsAndDerives)
     EXPECT_EQ(value("CURRPAR"), "B") << "still becomes current";
     EXPECT_STREQ(CurrentSettings.dialNumber, "012 345");
     EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
+}
+
+// A name that is no set's, as the profile would see it, is never written, selected or
+// deleted, and an index entry edited to name a fixed key is no set in the listing.
+TEST_F(SettingsTest, NamesThatAreNoSetsChangeNothing)
+{
+    const std::string seed =
+        "[ZELK_REVUVODI]\r\nBAUD=9600\r\nCURRPAR=Test\r\nPARA000=Test\r\n"
+        "PARA001= BAUD\r\nTest=X1 1 N01 M111 T00\r\nHaus=X2 2 N02 M222 T00\r\n";
+    const char* names[] = {"",    "  \t", " BAUD", "currpar\t", "PARA001 ",
+                           "a=b", "a\nb", " [x",   ";x"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        writeFile(seed);
+        readCurrentSetName();
+        EXPECT_EQ(storeParameterSet(name, "X0 0 N0 M0 T00"), 0);
+        EXPECT_EQ(selectParameterSet(name, nullptr), 0);
+        EXPECT_EQ(deleteParameterSet(name), 0);
+        char record[100] = "-";
+        readSetRecord(name, record, sizeof record);
+        EXPECT_STREQ(record, "");
+        EXPECT_EQ(readFile(), seed);
+    }
+    EXPECT_EQ(listedNames(), (Names{"Test"}));
+
+    // Deleting " haus " removes exactly the set Haus.
+    EXPECT_EQ(deleteParameterSet(" haus "), 1);
+    EXPECT_EQ(value("Haus"), "<missing>");
+    EXPECT_EQ(value("Test"), "X1 1 N01 M111 T00");
+    // Selecting " test" when Test is current changes nothing; " haus" becomes "haus".
+    EXPECT_EQ(selectParameterSet(" test", nullptr), 0);
+    EXPECT_EQ(selectParameterSet(" haus", nullptr), 0) << "no record any more";
+    EXPECT_EQ(value("CURRPAR"), "haus");
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -56,6 +58,14 @@ class profile_process : public ProfileTest
             return -1;
         return WEXITSTATUS(status);
     }
+    // "win.ini.tmp." and six letters or digits, as every write names its temporary file.
+    static bool isTempName(const std::string& name)
+    {
+        const std::string stem = "win.ini.tmp.";
+        return name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 &&
+               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    }
     std::set<std::string> folderEntries() const
     {
         std::set<std::string> names;
@@ -94,7 +104,9 @@ TEST_F(profile_process, KilledWriterLeavesTheOldOrTheNewFile)
 
     std::mt19937 random(4711);
     long next = 5;
-    for (int round = 0; round < 25; ++round) {
+    const int rounds = 300;
+    int killedWhileWriting = 0;
+    for (int round = 0; round < rounds; ++round) {
         int started[2];
         ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
         pid_t pid = startWriterNow({"Crash", "KEY", std::to_string(next), "-1", "5"}, started[1]);
@@ -120,13 +132,20 @@ TEST_F(profile_process, KilledWriterLeavesTheOldOrTheNewFile)
             EXPECT_GT(values[j], last - 5) << "round " << round << " key " << j;
         }
         ASSERT_EQ(fileBytes(), fileFor(values)) << "round " << round;
-        // A writer killed in the middle may leave its temporary file, no more.
-        for (const std::string& name : folderEntries())
-            ASSERT_TRUE(name == "win.ini" || name == "win.ini.lock" || name == "win.ini.tmp")
-                << name;
+        // A writer killed in the middle may leave its temporary file, no more: the next
+        // writer removes it.
+        int temps = 0;
+        for (const std::string& name : folderEntries()) {
+            ASSERT_TRUE(name == "win.ini" || name == "win.ini.lock" || isTempName(name)) << name;
+            temps += isTempName(name) ? 1 : 0;
+        }
+        ASSERT_LE(temps, 1) << "round " << round;
+        killedWhileWriting += temps;
         next = last + 1;
     }
-    EXPECT_GE(next, 5 + 25) << "each round's writer wrote once at least";
+    EXPECT_GE(next, 5 + rounds) << "each round's writer wrote once at least";
+    std::printf("%d writers killed, %d of them with a temporary file, %ld writes in all\n", rounds,
+                killedWhileWriting, next - 5);
 
     // After all those deaths, with perhaps a temporary file left, a writer works as usual.
     ASSERT_EQ(exitCode(startWriterNow(
@@ -143,7 +162,7 @@ TEST_F(profile_process, TwoWritersAtOnceLoseNothing)
     writeFile("[Andere]\r\nx=1\r\n");
     int go[2];
     ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
-    const int count = 200;
+    const int count = 300;
     pid_t a = startWriter({"Beide", "A", "0", std::to_string(count - 1), "0"}, go[0]);
     pid_t b = startWriter({"Beide", "B", "0", std::to_string(count - 1), "0"}, go[0]);
     close(go[0]);

@@ -78,6 +78,25 @@ TEST_F(ProfileStoreTest, CurrentSetWithoutRecordLoadsNothingFromIt)
     EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
 }
 
+// A hand-edited CURRPAR that names a fixed key or an index entry is no set: its value is
+// not read as a record (it would make "089" and "555" the timer choices).
+TEST_F(ProfileStoreTest, CurrentSetNamingAFixedKeyIsNotLoaded)
+{
+    const char* names[] = {"ISDN_NR", " isdn_nr", "PARA000", "S27"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        CurrentSettings = CurrentSettingsRecord{};
+        writeFile(std::string("[ZELK_REVUVODI]\r\nS27=2\r\nS28=1\r\nISDN_NR=089 555T21\r\n"
+                              "PARA000=089 555\r\nCURRPAR=\"") +
+                  name + "\"\r\n");
+        loadSettings(owner);
+        EXPECT_STREQ(CurrentSettings.s27Choice, "2");
+        EXPECT_STREQ(CurrentSettings.s28Choice, "1");
+        EXPECT_STREQ(CurrentSettings.dialNumber, "089 555") << "as for a set without record";
+        EXPECT_EQ(CurrentSettings.zeroPrefixMode, 2);
+    }
+}
+
 TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
 {
     struct EditCase {
@@ -89,8 +108,9 @@ TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
     };
     const EditCase cases[] = {
         {"40 50 300 200", 40, 50, "6", "6", 255},
-        {"40 50", 10, 10, "abc", "0", 0},
-        {"x y z w", 10, 10, "", "0", 0},
+        // Text that is not a number counts as choice 0 and stays as written.
+        {"40 50", 10, 10, "abc", "abc", 0},
+        {"x y z w", 10, 10, "", "", 0},
         {"99999999999 5 300 200", 99999, 5, "3x", "3x", 120},
         {" -4 -4 300 200", -4, -4, " 1", "1", 30},
     };
@@ -144,6 +164,18 @@ TEST_F(ProfileStoreTest, SavingWritesTheWindowAndTheCurrentValues)
     EXPECT_EQ(value("S28"), "4");
     EXPECT_EQ(value("ISDN_NR"), "012 345");
     EXPECT_EQ(value("COM"), "<missing>") << "the interface is saved only when confirmed";
+
+    // One replacement of the file for all six keys, and none when nothing changed.
+    const int before = PlatformProfileReplacements();
+    saveSettings(owner);
+    EXPECT_EQ(PlatformProfileReplacements(), before);
+    copyField(CurrentSettings.s27Choice, "zehn");
+    CurrentSettings.displayStyle = 0;
+    saveSettings(owner);
+    EXPECT_EQ(PlatformProfileReplacements(), before + 1);
+    EXPECT_EQ(value("S27"), "zehn") << "text that is no number is kept";
+    EXPECT_EQ(readFile(), "[ZELK_REVUVODI]\r\nSTYLE=5\r\nDISPSTYLE=0\r\nSIZE=30 40 320 200\r\n"
+                          "S27=zehn\r\nS28=4\r\nISDN_NR=012 345\r\n");
 
     ShowWindow(owner, SW_MINIMIZE);
     saveSettings(owner);

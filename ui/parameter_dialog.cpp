@@ -18,6 +18,16 @@ const char BadSetNameText[] =
     "Dieser Name kann nicht gespeichert werden.\nDer Name darf nicht leer sein, kein \"=\" "
     "enthalten, nicht mit \"[\" oder \";\" beginnen und keiner der festen Eintr\xE4ge sein "
     "(z.B. COM, BAUD, CURRPAR oder PARA000).";
+const char ReservedSetNameText[] =
+    "Dieser Name kann nicht gespeichert werden.\nEr ist einer der festen Eintr\xE4ge der "
+    "Einstellungen (z.B. COM, BAUD, CURRPAR oder PARA000); Leerzeichen am Anfang und Ende "
+    "sowie Gro\xDF- und Kleinschreibung z\xE4hlen dabei nicht.";
+const char LineBreakSetNameText[] =
+    "Dieser Name kann nicht gespeichert werden.\nDer Name darf keinen Zeilenumbruch enthalten.";
+const char UnwritableSetNameText[] =
+    "Dieser Name kann nicht gespeichert werden.\nEr enth\xE4lt Zeichen, die die "
+    "Einstellungsdatei nicht aufnehmen kann (z.B. Emoji oder chinesische Schriftzeichen). "
+    "M\xF6glich sind Buchstaben westeurop\xE4ischer Sprachen, Ziffern und Satzzeichen.";
 
 namespace
 {
@@ -34,30 +44,7 @@ const char* const standbyTexts[] = {"abgeschaltet",    "nach 5 Minuten",  "nach 
                                     "nach 20 Minuten", "nach 30 Minuten", "nach 40 Minuten",
                                     "nie, solange DTR"};
 
-const char* const fixedKeys[] = {"DISPSTYLE", "STYLE",     "SIZE", "S27",  "S28",
-                                 "ISDN_NR",   "LOCAL_MSN", "COM",  "BAUD", "CURRPAR"};
-
 SetNumbers dialogNumbers;
-
-bool sameNoCase(const char* a, const char* b)
-{
-    return AnsiCompareNoCase(a, b) == 0;
-}
-
-bool isIndexKey(const char* name)
-{
-    char prefix[5];
-    copyField(prefix, name);
-    if (!sameNoCase(prefix, "PARA"))
-        return false;
-    const char* digits = name + 4;
-    if (std::strlen(digits) < 3)
-        return false;
-    for (const char* p = digits; *p; ++p)
-        if (*p < '0' || *p > '9')
-            return false;
-    return true;
-}
 
 void fillList(HWND dialog, int id, const char* const* texts, int count)
 {
@@ -101,9 +88,7 @@ BOOL openParameterDialog(HWND dialog)
 
     readCurrentSetName();
     char record[100];
-    GetProfileString(ProfileSection, CurrentSettings.currentSetName, "", record, sizeof record);
-    if (isReservedKey(CurrentSettings.currentSetName))
-        record[0] = '\0';
+    readSetRecord(CurrentSettings.currentSetName, record, sizeof record);
     parseSetRecord(record, DialogForm, &dialogNumbers);
 
     SendDlgItemMessage(dialog, areaField, EM_LIMITTEXT, longestNumber, 0);
@@ -118,15 +103,38 @@ BOOL openParameterDialog(HWND dialog)
     return TRUE;
 }
 
+// The name box's text and what the profile would make of it as a set's name.
+SetNameCheck readSetName(HWND dialog, char (&name)[100])
+{
+    GetDlgItemText(dialog, nameBox, name, sizeof name);
+    return checkSetName(name, PlatformDlgItemTextFits(dialog, nameBox));
+}
+
+// 1 when the name box holds a name that can be a set's; otherwise says why and gives 0.
+int acceptSetName(HWND dialog, char (&name)[100])
+{
+    const char* refusal = nullptr;
+    switch (readSetName(dialog, name)) {
+    case SetNameUsable: return 1;
+    case SetNameReserved: refusal = ReservedSetNameText; break;
+    case SetNameLineBreak: refusal = LineBreakSetNameText; break;
+    case SetNameUnwritable: refusal = UnwritableSetNameText; break;
+    case SetNameEmpty:
+    case SetNameEquals:
+    case SetNameBadStart: refusal = BadSetNameText; break;
+    }
+    MessageBox(dialog, refusal, "Fehler", MB_OK | MB_ICONHAND);
+    return 0;
+}
+
 // The name box is read on the tick after its notification, never inside it.
 void selectTypedSet(HWND dialog)
 {
     KillTimer(dialog, nameTimer);
     char name[100];
-    GetDlgItemText(dialog, nameBox, name, sizeof name);
-    // A name of one of the section's own keys never becomes current: its value would be
-    // read as a set's record, now and at the next start.
-    if (isReservedKey(name))
+    // A name that cannot be a set's never becomes current: a fixed key's value would be read
+    // as a set's record, now and at the next start.
+    if (readSetName(dialog, name) != SetNameUsable)
         return;
     if (selectParameterSet(name, &dialogNumbers) == 0)
         return;
@@ -173,11 +181,8 @@ void confirmParameters(HWND dialog)
         return;
     }
     char name[100];
-    GetDlgItemText(dialog, nameBox, name, sizeof name);
-    if (!isUsableSetName(name)) {
-        MessageBox(dialog, BadSetNameText, "Fehler", MB_OK | MB_ICONHAND);
+    if (!acceptSetName(dialog, name))
         return;
-    }
     composeDialNumber(area, subscriber);
     deriveS28Value(choiceInView(dialog, hangUpList, CurrentSettings.s28Choice));
     deriveS27Value(choiceInView(dialog, standbyList, CurrentSettings.s27Choice));
@@ -191,16 +196,23 @@ void confirmParameters(HWND dialog)
 void deleteNamedSet(HWND dialog)
 {
     char name[100];
-    GetDlgItemText(dialog, nameBox, name, sizeof name);
+    // A name that is no set's would name another key of the section: say so, ask nothing.
+    if (!acceptSetName(dialog, name))
+        return;
     if (MessageBox(dialog, DeleteQuestionText, "", MB_YESNO) != IDYES)
         return;
-    // Only a set's own key may go; a reserved name names another key of the section.
-    if (isUsableSetName(name))
-        deleteParameterSet(name);
-    LRESULT found =
-        SendDlgItemMessage(dialog, nameBox, CB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(name));
-    if (found != CB_ERR)
+    deleteParameterSet(name);
+    // Every spelling of the name in the list named the one record just removed.
+    char seen[sizeof CurrentSettings.currentSetName];
+    seenSetName(seen, name);
+    LRESULT count = SendDlgItemMessage(dialog, nameBox, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT found = SendDlgItemMessage(dialog, nameBox, CB_FINDSTRINGEXACT,
+                                           static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(seen));
+        if (found == CB_ERR)
+            break;
         SendDlgItemMessage(dialog, nameBox, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
+    }
     SetDlgItemText(dialog, nameBox, "");
 }
 
@@ -231,23 +243,6 @@ BOOL parameterCommand(HWND dialog, WPARAM id, LPARAM lParam)
 }
 
 } // namespace
-
-int isReservedKey(const char* name)
-{
-    for (const char* key : fixedKeys)
-        if (sameNoCase(name, key))
-            return 1;
-    return isIndexKey(name) ? 1 : 0;
-}
-
-int isUsableSetName(const char* name)
-{
-    if (name[0] == '\0' || name[0] == '[' || name[0] == ';')
-        return 0;
-    if (std::strpbrk(name, "=\r\n") != nullptr)
-        return 0;
-    return isReservedKey(name) ? 0 : 1;
-}
 
 BOOL CALLBACK parameterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

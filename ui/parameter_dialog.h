@@ -8,8 +8,6 @@ BOOL CALLBACK parameterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 extern const char MissingNumberText[]; // "keine ISDN-Nummer angegeben!"
 extern const char DeleteQuestionText[];
 extern const char BadSetNameText[];
-
-// 1 when name can be the key of a set record without touching the section's other keys.
-int isUsableSetName(const char* name);
-// 1 when name is one of the section's fixed keys or a name-index key, in any letter case.
-int isReservedKey(const char* name);
+extern const char ReservedSetNameText[];
+extern const char LineBreakSetNameText[];
+extern const char UnwritableSetNameText[];

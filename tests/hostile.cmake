@@ -1,0 +1,10 @@
+# Profiles that are not regular files, planted temporary names, a full disk: the profile
+# functions in process, and the whole program as a process.
+revuvodi_add_test(profile_hostile_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_hostile_test.cpp
+  LIBS platform_profile)
+revuvodi_add_test(program_hostile_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_hostile_test.cpp)
+if(TARGET revuvodi)
+  add_dependencies(program_hostile_test revuvodi)
+endif()

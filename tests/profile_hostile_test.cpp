@@ -1,0 +1,373 @@
+// Profiles that are not what they seem: something other than a regular file at the path or
+// at the lock's, files and symlinks planted under the names a write could use for its
+// temporary file, a folder that cannot be written and a disk that fills up. Reads never
+// wait, writes never follow, replace or lose anything, and each problem is said once.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace
+{
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// What a path is, to tell afterwards that it was left as it was.
+struct Seen {
+    bool exists = false;
+    mode_t mode = 0;
+    ino_t inode = 0;
+    std::string bytes; // of a regular file or a symlink's target text
+
+    static Seen of(const std::string& path)
+    {
+        Seen seen;
+        struct stat st = {};
+        if (lstat(path.c_str(), &st) != 0)
+            return seen;
+        seen.exists = true;
+        seen.mode = st.st_mode;
+        seen.inode = st.st_ino;
+        if (S_ISREG(st.st_mode))
+            seen.bytes = readAll(path);
+        if (S_ISLNK(st.st_mode))
+            seen.bytes = std::filesystem::read_symlink(path).string();
+        return seen;
+    }
+    bool operator==(const Seen&) const = default;
+};
+
+const std::string oldProfile = "[Sec]\r\nK=old\r\n";
+
+class HostileProfile : public testing::Test
+{
+  protected:
+    std::string root;
+
+    void SetUp() override
+    {
+        std::string pattern = "/tmp/profile_hostile.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        PlatformSetProfilePath(nullptr);
+        PlatformSetProfileTempSeed(0);
+        PlatformFailProfileWrites(0);
+        std::error_code ignored;
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    static std::string get(const char* key)
+    {
+        char buffer[64];
+        GetProfileString("Sec", key, "dflt", buffer, sizeof buffer);
+        return buffer;
+    }
+};
+
+struct HostileCase {
+    const char* name;
+    // Makes the hostile thing in folder for the profile path; false: not possible here.
+    std::function<bool(const std::string& folder, const std::string& path)> make;
+    const char* read;                   // what a read of K gives
+    bool writes;                        // whether a write of K succeeds
+    bool saysRead;                      // a line on stderr about reading
+    bool saysWrite;                     // a line on stderr about writing
+    std::vector<std::string> untouched; // paths (relative to the folder) left as they were
+};
+
+bool asRoot()
+{
+    return geteuid() == 0;
+}
+
+TEST_F(HostileProfile, NothingWaitsFollowsReplacesOrIsLost)
+{
+    const std::vector<HostileCase> cases = {
+        {"fifo",
+         [](auto&, auto& p) { return mkfifo(p.c_str(), 0600) == 0; },
+         "dflt",
+         false,
+         true,
+         true,
+         {"win.ini"}},
+        {"socket",
+         [](auto&, auto& p) {
+             int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             close(s);
+             return ok;
+         },
+         "dflt",
+         false,
+         true,
+         true,
+         {"win.ini"}},
+        {"directory",
+         [](auto&, auto& p) { return mkdir(p.c_str(), 0700) == 0; },
+         "dflt",
+         false,
+         true,
+         true,
+         {"win.ini"}},
+        {"symlink to /dev/null",
+         [](auto&, auto& p) { return symlink("/dev/null", p.c_str()) == 0; },
+         "dflt",
+         false,
+         true,
+         true,
+         {"win.ini"}},
+        {"device node",
+         [](auto&, auto& p) {
+             return asRoot() && mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         },
+         "dflt",
+         false,
+         true,
+         true,
+         {"win.ini"}},
+        {"dangling symlink",
+         [](auto& f, auto& p) { return symlink((f + "/nowhere").c_str(), p.c_str()) == 0; },
+         "dflt",
+         false,
+         false,
+         true,
+         {"win.ini", "nowhere"}},
+        {"mode 000, not root",
+         [](auto&, auto& p) {
+             writeAll(p, oldProfile);
+             return !asRoot() && chmod(p.c_str(), 0) == 0;
+         },
+         "dflt",
+         false,
+         true,
+         true,
+         {"win.ini"}},
+        {"mode 000, root reads and keeps the mode",
+         [](auto&, auto& p) {
+             writeAll(p, oldProfile);
+             return asRoot() && chmod(p.c_str(), 0) == 0;
+         },
+         "old",
+         true,
+         false,
+         false,
+         {}},
+        {"read-only folder, not root",
+         [](auto& f, auto& p) {
+             writeAll(p, oldProfile);
+             return !asRoot() && chmod(f.c_str(), 0555) == 0;
+         },
+         "old",
+         false,
+         false,
+         true,
+         {"win.ini"}},
+        {"lock file is a FIFO",
+         [](auto&, auto& p) {
+             writeAll(p, oldProfile);
+             return mkfifo((p + ".lock").c_str(), 0600) == 0;
+         },
+         "old",
+         false,
+         false,
+         true,
+         {"win.ini", "win.ini.lock"}},
+        {"lock file is a symlink",
+         [](auto& f, auto& p) {
+             writeAll(p, oldProfile);
+             return symlink((f + "/elsewhere").c_str(), (p + ".lock").c_str()) == 0;
+         },
+         "old",
+         false,
+         false,
+         true,
+         {"win.ini", "win.ini.lock", "elsewhere"}},
+        {"full disk",
+         [](auto&, auto& p) {
+             writeAll(p, oldProfile);
+             PlatformFailProfileWrites(ENOSPC);
+             return true;
+         },
+         "old",
+         false,
+         false,
+         true,
+         {"win.ini"}},
+    };
+
+    int n = 0;
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = root + "/" + std::to_string(n++);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/win.ini";
+        if (!c.make(folder, path)) {
+            std::printf("[ SKIPPED  ] row \"%s\" (needs %s)\n", c.name,
+                        asRoot() ? "a non-root user" : "root");
+            chmod(folder.c_str(), 0700);
+            continue;
+        }
+        std::vector<Seen> before;
+        for (const std::string& name : c.untouched)
+            before.push_back(Seen::of(folder + "/" + name));
+        PlatformSetProfilePath(path.c_str());
+
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(get("K"), c.read);
+        EXPECT_EQ(get("K"), c.read);
+        EXPECT_EQ(WriteProfileString("Sec", "K", "new") != FALSE, c.writes);
+        EXPECT_EQ(WriteProfileString("Sec", "L", "new") != FALSE, c.writes);
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::string said = testing::internal::GetCapturedStderr();
+        PlatformFailProfileWrites(0);
+
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_EQ(count(said, "nicht gelesen"), c.saysRead ? 1 : 0) << said;
+        EXPECT_EQ(count(said, "nicht gespeichert"), c.saysWrite ? 1 : 0) << said;
+        if (!said.empty()) {
+            EXPECT_NE(said.find(folder), std::string::npos) << "the path is named: " << said;
+        }
+        for (std::size_t i = 0; i < c.untouched.size(); ++i)
+            EXPECT_TRUE(Seen::of(folder + "/" + c.untouched[i]) == before[i]) << c.untouched[i];
+        EXPECT_FALSE(Seen::of("/dev/null.lock").exists);
+        if (c.writes) {
+            EXPECT_EQ(get("K"), "new");
+            struct stat st = {};
+            ASSERT_EQ(lstat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0u) << "the mode is kept";
+        }
+        // No temporary file is left by a write that failed.
+        chmod(folder.c_str(), 0700);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << entry.path();
+    }
+}
+
+// Files and symlinks planted under every name that a write would try for its temporary file
+// (known here through the test seed) are passed over and left as they were; a symlink is
+// never followed, and the write still replaces the profile.
+TEST_F(HostileProfile, PlantedTemporaryNamesArePassedOver)
+{
+    const std::string path = root + "/win.ini";
+    writeAll(path, oldProfile);
+    writeAll(root + "/victim", "victim\n");
+    const unsigned seed = 4711;
+    std::vector<std::string> planted;
+    for (int n = 0; n < 6; ++n)
+        planted.push_back(ProfileTempName(path, seed, n));
+    writeAll(planted[0], "planted\n");
+    ASSERT_EQ(symlink((root + "/victim").c_str(), planted[1].c_str()), 0);
+    ASSERT_EQ(symlink((root + "/ghost").c_str(), planted[2].c_str()), 0);
+    ASSERT_EQ(mkfifo(planted[3].c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(planted[4].c_str(), 0700), 0);
+    ASSERT_EQ(symlink((root + "/victim").c_str(), (path + ".tmp").c_str()), 0);
+    planted.pop_back(); // the sixth name is free: the write takes it
+    planted.push_back(path + ".tmp");
+    planted.push_back(root + "/victim");
+    std::vector<Seen> before;
+    for (const std::string& p : planted)
+        before.push_back(Seen::of(p));
+
+    PlatformSetProfilePath(path.c_str());
+    PlatformSetProfileTempSeed(seed);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(WriteProfileString("Sec", "K", "new"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(readAll(path), "[Sec]\r\nK=new\r\n");
+    for (std::size_t i = 0; i < planted.size(); ++i)
+        EXPECT_TRUE(Seen::of(planted[i]) == before[i]) << planted[i];
+    EXPECT_FALSE(Seen::of(root + "/ghost").exists) << "a dangling symlink is not followed";
+    EXPECT_FALSE(Seen::of(ProfileTempName(path, seed, 5)).exists) << "renamed into place";
+}
+
+// A write that fails halfway (the disk fills up) leaves the old file whole and no temporary
+// file, says so once, and the next write after the disk has room again works.
+TEST_F(HostileProfile, FullDiskKeepsTheOldFileAndSaysItOnce)
+{
+    const std::string path = root + "/win.ini";
+    writeAll(path, oldProfile);
+    PlatformSetProfilePath(path.c_str());
+    PlatformFailProfileWrites(ENOSPC);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(WriteProfileString("Sec", "K", "new"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(said, "\n"), 1) << said;
+    EXPECT_NE(said.find(path), std::string::npos);
+    EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+    EXPECT_EQ(readAll(path), oldProfile);
+    EXPECT_EQ(get("K"), "old");
+    PlatformFailProfileWrites(0);
+    EXPECT_TRUE(WriteProfileString("Sec", "K", "new"));
+    EXPECT_EQ(get("K"), "new");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root))
+        ++entries;
+    EXPECT_EQ(entries, 2) << "win.ini and its lock";
+}
+
+// Several keys in one write: one replacement of the file, the same bytes as one write after
+// the other, nothing at all when nothing changes, and nothing when one pair is refused.
+TEST_F(HostileProfile, SeveralKeysGoInOneReplacement)
+{
+    const std::string path = root + "/win.ini";
+    writeAll(path, "; Kopf\r\n[Sec]\r\nB=2\r\n\r\n[Other]\r\nx=1\r\n");
+    PlatformSetProfilePath(path.c_str());
+    const ProfileKeyValue pairs[] = {{"A", "1"}, {"b", "3"}, {"C", " blank "}, {"x", nullptr}};
+    const int before = PlatformProfileReplacements();
+    EXPECT_TRUE(WriteProfileStrings("Sec", pairs, 4));
+    EXPECT_EQ(PlatformProfileReplacements(), before + 1);
+    EXPECT_EQ(readAll(path),
+              "; Kopf\r\n[Sec]\r\nB=3\r\nA=1\r\nC=\" blank \"\r\n\r\n[Other]\r\nx=1\r\n");
+    EXPECT_TRUE(WriteProfileStrings("Sec", pairs, 4));
+    EXPECT_EQ(PlatformProfileReplacements(), before + 1) << "nothing changed, nothing written";
+    const ProfileKeyValue refused[] = {{"A", "9"}, {"a=b", "1"}};
+    EXPECT_FALSE(WriteProfileStrings("Sec", refused, 2));
+    EXPECT_EQ(get("A"), "1");
+}
+
+} // namespace
