@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include "platform/testhooks.h"
 #include "platform/text.h"
 #include "platform/window_internal.h"
+#include "revuvodi_version.h"
 
 namespace
 {
@@ -232,6 +234,8 @@ void PlatformInit(int* argc, char** argv)
     bool given = argc != nullptr && argv != nullptr && *argc > 0;
     // Qt keeps the count and the list for its lifetime; main()'s own outlive it.
     new QApplication(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
+    QApplication::setApplicationVersion(QStringLiteral(REVUVODI_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.revuvodi.Revuvodi"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new ClassicStyle);
     QApplication::setPalette(classicPalette());
@@ -278,6 +282,32 @@ int GetSystemMetrics(int index)
     return 0;
 }
 
+namespace
+{
+
+// The program's icon as the desktop shows it: "revuvodi" of the icon theme, every size drawn
+// for its size, when installed where the theme looks; else the same files of an installation
+// elsewhere (../share beside the program) or of the build tree; else the resource's own art.
+QIcon desktopIcon(const QIcon& art)
+{
+    QIcon installed;
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& share :
+         {dir + QStringLiteral("/../share"), dir + QStringLiteral("/share")}) {
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            QString file =
+                QStringLiteral("%1/icons/hicolor/%2x%2/apps/revuvodi.png").arg(share).arg(size);
+            if (QFileInfo::exists(file))
+                installed.addFile(file, QSize(size, size));
+        }
+        if (!installed.isNull())
+            break;
+    }
+    return QIcon::fromTheme(QStringLiteral("revuvodi"), installed.isNull() ? art : installed);
+}
+
+} // namespace
+
 HICON LoadIcon(HINSTANCE, LPCSTR name)
 {
     platformEnsureApp();
@@ -293,7 +323,7 @@ HICON LoadIcon(HINSTANCE, LPCSTR name)
     if (image.isNull())
         return nullptr;
     auto icon = std::make_unique<PlatformIcon>();
-    icon->icon = QIcon(QPixmap::fromImage(image));
+    icon->icon = desktopIcon(QIcon(QPixmap::fromImage(image)));
     HICON handle = icon.get();
     loaded[bytes] = std::move(icon);
     return handle;

@@ -1,15 +1,23 @@
 # Shared by scripts/run and scripts/test: install what is missing, configure and build.
-# Usage: source scripts/common.sh; ensure_packages; build_tree BUILD_DIR [cmake options]
+# Usage: source scripts/common.sh; ensure_packages [PACKAGE...]; build_tree BUILD_DIR [options]
 #        configure_tree BUILD_DIR [cmake options]   (configure only, to build chosen targets)
+# ensure_packages without names installs everything that scripts/test needs.
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulkan-dev libgtest-dev
-          libgmock-dev libbenchmark-dev fonts-liberation fonts-dejavu-core xvfb xauth clang
-          libclang-rt-14-dev)
+# What building the program and the simulator needs (BUILD_TESTING=OFF), then what the icons,
+# the tests, the fuzzers and the package checks need besides.
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulkan-dev
+                librsvg2-bin)
+run_packages=("${build_packages[@]}" fonts-liberation fonts-dejavu-core xvfb xauth scrot
+              libgtest-dev libgmock-dev)
+packages=("${run_packages[@]}" libbenchmark-dev clang libclang-rt-14-dev dpkg-dev
+          lintian desktop-file-utils appstream)
 
 ensure_packages() {
     local missing=()
     local package
-    for package in "${packages[@]}"; do
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+    for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi

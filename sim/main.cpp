@@ -1,4 +1,4 @@
-// adapter-sim: a Trivo21 terminal adapter on a pseudo terminal.
+// revuvodi-adapter-sim: a Trivo21 terminal adapter on a pseudo terminal.
 // One thread, one poll loop; every wait is a poll timeout.
 #include <algorithm>
 #include <cerrno>
@@ -147,13 +147,13 @@ bool Simulator::Open()
 {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        std::fprintf(stderr, "adapter-sim: cannot open a pseudo terminal: %s\n",
+        std::fprintf(stderr, "revuvodi-adapter-sim: cannot open a pseudo terminal: %s\n",
                      std::strerror(errno));
         return false;
     }
     const char* name = ptsname(master_);
     if (!name) {
-        std::fprintf(stderr, "adapter-sim: ptsname: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "revuvodi-adapter-sim: ptsname: %s\n", std::strerror(errno));
         return false;
     }
     slavePath_ = name;
@@ -161,7 +161,7 @@ bool Simulator::Open()
     // settings from being lost) while the tool has the port closed.
     slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
     if (slave_ < 0) {
-        std::fprintf(stderr, "adapter-sim: cannot open %s: %s\n", slavePath_.c_str(),
+        std::fprintf(stderr, "revuvodi-adapter-sim: cannot open %s: %s\n", slavePath_.c_str(),
                      std::strerror(errno));
         return false;
     }
@@ -178,12 +178,12 @@ bool Simulator::Open()
 
     if (!o_.link.empty()) {
         if (unlink(o_.link.c_str()) != 0 && errno != ENOENT) {
-            std::fprintf(stderr, "adapter-sim: cannot replace %s: %s\n", o_.link.c_str(),
+            std::fprintf(stderr, "revuvodi-adapter-sim: cannot replace %s: %s\n", o_.link.c_str(),
                          std::strerror(errno));
             return false;
         }
         if (symlink(slavePath_.c_str(), o_.link.c_str()) != 0) {
-            std::fprintf(stderr, "adapter-sim: cannot link %s: %s\n", o_.link.c_str(),
+            std::fprintf(stderr, "revuvodi-adapter-sim: cannot link %s: %s\n", o_.link.c_str(),
                          std::strerror(errno));
             return false;
         }
@@ -192,7 +192,7 @@ bool Simulator::Open()
     if (!o_.record.empty()) {
         record_ = std::fopen(o_.record.c_str(), "a");
         if (!record_) {
-            std::fprintf(stderr, "adapter-sim: cannot open %s: %s\n", o_.record.c_str(),
+            std::fprintf(stderr, "revuvodi-adapter-sim: cannot open %s: %s\n", o_.record.c_str(),
                          std::strerror(errno));
             return false;
         }
@@ -335,7 +335,7 @@ void Simulator::Publish()
         Log("on the line as %s: area %s msn '%s' eib %d", o_.name.c_str(), e.area.c_str(),
             e.msn.c_str(), e.eib ? 1 : 0);
     } else {
-        std::fprintf(stderr, "adapter-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "revuvodi-adapter-sim: %s\n", error.c_str());
     }
 }
 
@@ -470,7 +470,7 @@ int Simulator::Run()
                          {master_, static_cast<short>(POLLIN | (wantOut ? POLLOUT : 0)), 0}};
         int rc = poll(fds, 2, Timeout());
         if (rc < 0 && errno != EINTR) {
-            std::fprintf(stderr, "adapter-sim: poll: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "revuvodi-adapter-sim: poll: %s\n", std::strerror(errno));
             break;
         }
         if (fds[0].revents & POLLIN) {
@@ -479,7 +479,7 @@ int Simulator::Run()
         }
         if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN)) {
             // Cannot happen while the slave is held open; ending beats spinning on it.
-            std::fprintf(stderr, "adapter-sim: the pseudo terminal hung up\n");
+            std::fprintf(stderr, "revuvodi-adapter-sim: the pseudo terminal hung up\n");
             break;
         }
         if (fds[1].revents & POLLIN) {
@@ -489,7 +489,7 @@ int Simulator::Run()
                 Record(buf, static_cast<size_t>(n));
                 OnBytes(buf, static_cast<size_t>(n));
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                std::fprintf(stderr, "adapter-sim: read: %s\n", std::strerror(errno));
+                std::fprintf(stderr, "revuvodi-adapter-sim: read: %s\n", std::strerror(errno));
                 break;
             }
         }
@@ -509,7 +509,7 @@ int main(int argc, char** argv)
     std::string error;
     auto options = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) {
-        std::fprintf(stderr, "adapter-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "revuvodi-adapter-sim: %s\n", error.c_str());
         return 2;
     }
     if (options->help) {

@@ -159,7 +159,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 std::string Usage()
 {
-    return R"(Usage: adapter-sim [OPTION]...
+    return R"(Usage: revuvodi-adapter-sim [OPTION]...
 Simulates a Trivo21 ISDN terminal adapter on a pseudo terminal. Prints the slave
 device (the serial port to open) as the first line on standard output.
 

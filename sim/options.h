@@ -1,4 +1,4 @@
-// The command line of adapter-sim.
+// The command line of revuvodi-adapter-sim.
 #pragma once
 
 #include <optional>

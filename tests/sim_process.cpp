@@ -134,7 +134,7 @@ bool SimProcess::start(const std::vector<std::string>& options)
     int out[2];
     if (pipe(out) != 0)
         return false;
-    std::string program = buildDir() + "/adapter-sim";
+    std::string program = buildDir() + "/revuvodi-adapter-sim";
     std::vector<std::string> args = {program, "--record", recordPath};
     args.insert(args.end(), options.begin(), options.end());
     pid = fork();

@@ -1,4 +1,4 @@
-// adapter-sim as a process, spoken to over its pseudo terminal the way the tool does.
+// The simulated adapter as a process, spoken to over its pseudo terminal the way the tool does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,18 +28,19 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// REVUVODI_BUILD_DIR names the build folder; without it, adapter-sim is looked for beside this
+// REVUVODI_BUILD_DIR names the build folder; without it, the simulator is looked for beside this
 // test program and one folder up (the test programs live in <build>/tests).
 std::string SimBinary()
 {
     if (const char* dir = std::getenv("REVUVODI_BUILD_DIR"))
-        return std::string(dir) + "/adapter-sim";
+        return std::string(dir) + "/revuvodi-adapter-sim";
     std::error_code ec;
+    const char* name = "revuvodi-adapter-sim";
     fs::path self = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    for (const fs::path& candidate : {self / "adapter-sim", self.parent_path() / "adapter-sim"})
+    for (const fs::path& candidate : {self / name, self.parent_path() / name})
         if (fs::exists(candidate, ec))
             return candidate.string();
-    return "adapter-sim";
+    return name;
 }
 
 int MsLeft(Clock::time_point deadline)
@@ -48,7 +49,7 @@ int MsLeft(Clock::time_point deadline)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Runs adapter-sim with its standard output on a pipe.
+// Runs the simulator with its standard output on a pipe.
 class SimProcess
 {
   public:

@@ -5,7 +5,7 @@
             kcon, kcon1, kpar, kpar1, ksen, ksen1           36 x 36 buttons, 24 bits
             oben (192 x 36), status (300 x 30)              sunken panels, 24 bits
             switch (113 x 31), box (113 x 32), logo (160 x 90)   16 colours
-  icons/    myicon.bmp (32 x 32, 16 colours), revuvodi.png (the same drawing at 64 x 64)
+  icons/    myicon.bmp (32 x 32, 16 colours)
 
 Every picture is drawn from rectangles, lines, ellipses, polygons and a small pixel font, so
 the output depends on nothing but this file: running it twice gives the same bytes.
@@ -18,7 +18,6 @@ Usage: make_art.py [output folder]
 import os
 import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -250,23 +249,6 @@ def bmp_4(canvas):
     index = {colour: i for i, colour in enumerate(PALETTE)}
     # A KeyError means a colour off the palette.
     return bmp_4_indexed(canvas.width, canvas.height, lambda x, y: index[canvas.rows[y][x]])
-
-
-def png_rgba(width, height, pixel):
-    """A PNG of 8-bit RGBA pixels; pixel(x, y) gives (r, g, b, a)."""
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)  # no filter
-        for x in range(width):
-            raw += bytes(pixel(x, y))
-
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body
-                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -796,13 +778,6 @@ def main():
     opaque = Canvas(32, 32, P_LIGHT_GREY)
     opaque.rows = [[P_LIGHT_GREY if p is None else p for p in row] for row in picture.rows]
     write(icons, "myicon.bmp", bmp_4(opaque))
-    scale = 2
-
-    def png_pixel(x, y):
-        p = picture.rows[y // scale][x // scale]
-        return (0, 0, 0, 0) if p is None else p + (255,)
-
-    write(icons, "revuvodi.png", png_rgba(32 * scale, 32 * scale, png_pixel))
 
 
 if __name__ == "__main__":
