@@ -13,11 +13,13 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/comm_log.h"
 #include "platform/comm_terminal.h"
 #include "platform/profile.h"
 #include "platform/testhooks.h"
@@ -39,6 +41,7 @@ struct Port {
 };
 
 std::mutex lock;
+std::string lastOpenReason; // Windows-1252, naming the device; empty after a good open
 std::array<Port, kMaxPorts> ports;
 std::map<std::string, MemoryCommDevice*> memoryDevices;
 
@@ -102,7 +105,9 @@ int CheckDcb(const DCB& dcb)
     return 0;
 }
 
-std::string DevicePath(const std::string& name)
+// Where COMn leads: the [SerialDevices] key of that name, else the default. *mapped tells
+// which of the two it was; a key with an empty value maps the name to no device.
+std::string DevicePath(const std::string& name, bool* mapped)
 {
     static const std::map<std::string, const char*> defaults = {
         {"COM1", "/dev/ttyS0"},
@@ -110,16 +115,33 @@ std::string DevicePath(const std::string& name)
         {"COM3", "/dev/ttyS2"},
         {"COM4", "/dev/ttyS3"},
     };
-    auto found = defaults.find(name);
+    // A control byte no device path holds: it tells a missing key from any that is there.
+    const char missing[] = "\x01";
     char buffer[PATH_MAX] = {};
-    GetProfileString("SerialDevices", name.c_str(), found != defaults.end() ? found->second : "",
-                     buffer, sizeof buffer);
+    GetProfileString("SerialDevices", name.c_str(), missing, buffer, sizeof buffer);
+    bool inProfile = std::strcmp(buffer, missing) != 0;
+    if (mapped != nullptr)
+        *mapped = inProfile;
     std::string path = buffer;
+    if (!inProfile) {
+        auto found = defaults.find(name);
+        path = found != defaults.end() ? found->second : "";
+    }
     std::size_t first = path.find_first_not_of(" \t");
     if (first == std::string::npos)
         return "";
     std::size_t last = path.find_last_not_of(" \t");
     return path.substr(first, last - first + 1);
+}
+
+int CopyText(const std::string& text, LPSTR buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(buffer, length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }
 
 void ResetPort(Port& port)
@@ -149,9 +171,15 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
 {
     std::lock_guard guard(lock);
     std::string key = CommName(name);
+    lastOpenReason.clear();
+    auto refuse = [&key](int result, const char* why) {
+        lastOpenReason = key + why;
+        return result;
+    };
     for (const Port& port : ports) {
         if (port.used && port.name == key)
-            return IE_OPEN;
+            return refuse(IE_OPEN, " ist schon ge\xF6"
+                                   "ffnet");
     }
     int slot = FreeSlot();
 
@@ -159,9 +187,9 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     if (memory != memoryDevices.end()) {
         MemoryCommDevice* device = memory->second;
         if (device->refuseOpen || device->isOpen)
-            return IE_OPEN;
+            return refuse(IE_OPEN, " wird von einem anderen Programm benutzt");
         if (slot < 0)
-            return IE_MEMORY;
+            return refuse(IE_MEMORY, ": zu viele offene Schnittstellen");
         device->isOpen = true;
         device->opens++;
         device->inQueue = inQueue;
@@ -175,21 +203,22 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     }
 
     if (!IsComName(key))
-        return IE_BADID;
-    std::string path = DevicePath(key);
+        return refuse(IE_BADID, " ist kein Schnittstellenname (COM1 bis COM9)");
+    std::string path = DevicePath(key, nullptr);
     if (path.empty())
-        return IE_BADID;
+        return refuse(IE_BADID, " ist kein Ger\xE4t zugeordnet ([SerialDevices] im Profil)");
     if (inQueue == 0 || outQueue == 0 || inQueue > kMaxQueue || outQueue > kMaxQueue)
-        return IE_MEMORY;
+        return refuse(IE_MEMORY, ": Warteschlangen dieser Gr\xF6\xDF"
+                                 "e gibt es nicht");
     if (slot < 0)
-        return IE_MEMORY;
+        return refuse(IE_MEMORY, ": zu viele offene Schnittstellen");
     Port& port = ports[slot];
     if (!port.line.rx.allocate(inQueue) || !port.line.tx.allocate(outQueue)) {
         ResetPort(port);
-        return IE_MEMORY;
+        return refuse(IE_MEMORY, ": kein Speicher f\xFCr die Warteschlangen");
     }
     int fd = -1;
-    int result = TerminalOpen(path, &fd);
+    int result = TerminalOpen(path, &fd, &lastOpenReason);
     if (result != 0) {
         ResetPort(port);
         return result;
@@ -198,6 +227,31 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     port.name = key;
     port.line.fd = fd;
     return slot;
+}
+
+int GetCommOpenReason(LPSTR buffer, int size)
+{
+    std::lock_guard guard(lock);
+    return CopyText(lastOpenReason, buffer, size);
+}
+
+int GetCommDevice(LPCSTR name, LPSTR buffer, int size)
+{
+    std::string key = CommName(name);
+    bool mapped = false;
+    std::string path = IsComName(key) ? DevicePath(key, &mapped) : std::string();
+    CopyText(path, buffer, size);
+    if (path.empty())
+        return 0;
+    return mapped ? 2 : 1;
+}
+
+int CheckCommDevice(LPCSTR path, LPSTR reason, int size)
+{
+    std::string why;
+    int result = TerminalProbe(path != nullptr ? path : "", &why);
+    CopyText(result == 0 ? std::string() : why, reason, size);
+    return result;
 }
 
 int GetCommState(int id, DCB* dcb)
@@ -313,9 +367,9 @@ int SetCommState(const DCB* dcb)
     return TerminalApplyDcb(port->line.fd, *dcb);
 }
 
-int ReadComm(int id, void* buffer, int count)
+// ReadComm and WriteComm with the lock held; they are also the bytes the exchange log sees.
+static int ReadPort(int id, void* buffer, int count)
 {
-    std::lock_guard guard(lock);
     Port* port = PortFor(id);
     if (!port)
         return IE_BADID;
@@ -342,9 +396,8 @@ int ReadComm(int id, void* buffer, int count)
     return static_cast<int>(port->line.rx.pop(out, static_cast<std::size_t>(count)));
 }
 
-int WriteComm(int id, const void* buffer, int count)
+static int WritePort(int id, const void* buffer, int count)
 {
-    std::lock_guard guard(lock);
     Port* port = PortFor(id);
     if (!port)
         return IE_BADID;
@@ -376,6 +429,25 @@ int WriteComm(int id, const void* buffer, int count)
     if (accepted < total)
         port->line.errors |= CE_TXFULL;
     return static_cast<int>(accepted);
+}
+
+int ReadComm(int id, void* buffer, int count)
+{
+    std::lock_guard guard(lock);
+    int n = ReadPort(id, buffer, count);
+    if (n > 0)
+        CommLogReceived(ports[id].name, static_cast<const char*>(buffer),
+                        static_cast<std::size_t>(n));
+    return n;
+}
+
+int WriteComm(int id, const void* buffer, int count)
+{
+    std::lock_guard guard(lock);
+    int n = WritePort(id, buffer, count);
+    if (n > 0)
+        CommLogSent(ports[id].name, static_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    return n;
 }
 
 int GetCommError(int id, COMSTAT* stat)

@@ -10,17 +10,22 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/comm_speed.h"
+#include "platform/text.h"
 
 namespace
 {
@@ -179,8 +184,8 @@ int ApplyDcb(int fd, const DCB& dcb)
 }
 
 // A UUCP lock file naming a live process means another program has the port, whether or not
-// it also locks the device itself.
-bool UucpLocked(const std::string& path)
+// it also locks the device itself. Returns that process, or 0.
+long UucpLockHolder(const std::string& path)
 {
     char real[PATH_MAX];
     std::string device = ::realpath(path.c_str(), real) ? real : path;
@@ -206,23 +211,123 @@ bool UucpLocked(const std::string& path)
         }
         if (pid > 0 && pid <= INT_MAX &&
             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            return true;
+            return pid;
     }
-    return false;
+    return 0;
 }
 
-int OpenDevice(const std::string& path, int* fdOut)
+// The process that holds a whole-file lock on the device (as this program's own ports do),
+// from the kernel's list of locks; 0 when none is listed or it cannot be read.
+long FlockHolder(const std::string& path)
 {
-    if (UucpLocked(path))
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return 0;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr)
+        return 0;
+    char line[256];
+    long holder = 0;
+    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {}, file[64] = {};
+        long pid = 0;
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:02:131 0 EOF"
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %63s", kind, &pid, file) == 3 &&
+            std::strcmp(kind, "FLOCK") == 0 && std::strcmp(file, wanted) == 0 && pid > 0)
+            holder = pid;
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+std::string InUseReason(const std::string& path, long pid)
+{
+    std::string text = path + " wird von einem anderen Programm benutzt";
+    if (pid > 0)
+        text += " (Prozess " + std::to_string(pid) + ")";
+    return text;
+}
+
+std::string NotSerialReason(const std::string& path, const struct stat& st)
+{
+    const char* what = S_ISDIR(st.st_mode)   ? "ein Verzeichnis"
+                       : S_ISREG(st.st_mode) ? "eine gewöhnliche Datei"
+                       : S_ISCHR(st.st_mode) ? "kein Terminal"
+                                             : "kein Gerät";
+    return path + " ist keine serielle Schnittstelle (" + what + ")";
+}
+
+// The group that may use the device: its own when the device lets its group read and write,
+// otherwise the one Debian and its relatives give serial ports.
+std::string SerialGroup(const std::string& path)
+{
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) == 0 &&
+        (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+        if (const group* g = ::getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
+            return g->gr_name;
+    }
+    return "dialout";
+}
+
+std::string OpenErrorReason(const std::string& path, int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return path + " ist nicht vorhanden";
+    case EACCES:
+    case EPERM:
+        return "keine Berechtigung f\u00fcr " + path + ": Benutzer zur Gruppe " +
+               SerialGroup(path) + " hinzuf\u00fcgen und neu anmelden";
+    case EBUSY: return InUseReason(path, FlockHolder(path));
+    case EISDIR: return path + " ist keine serielle Schnittstelle (ein Verzeichnis)";
+    // A serial driver that has no chip at the port's address answers the open so.
+    case EIO:
+    case ENXIO:
+    case ENODEV: return "an " + path + " ist keine Schnittstelle vorhanden";
+    }
+    return path + " l\u00e4sst sich nicht \u00f6ffnen: " + std::strerror(error);
+}
+
+void CloseRefused(int fd)
+{
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+int OpenDevice(const std::string& path, bool configure, int* fdOut, std::string* reason)
+{
+    if (long holder = UucpLockHolder(path)) {
+        *reason = InUseReason(path, holder);
         return IE_OPEN;
+    }
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        *reason = OpenErrorReason(path, errno);
+        return IE_HARDWARE;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        *reason = NotSerialReason(path, st);
+        return IE_HARDWARE;
+    }
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno == EBUSY ? IE_OPEN : IE_HARDWARE;
+    if (fd < 0) {
+        int error = errno;
+        *reason = OpenErrorReason(path, error);
+        return error == EBUSY ? IE_OPEN : IE_HARDWARE;
+    }
     if (!::isatty(fd)) {
         ::close(fd);
+        *reason = NotSerialReason(path, st);
         return IE_HARDWARE;
     }
     // TIOCEXCL keeps other users' programs out, but not root's; the flock keeps out every
@@ -230,15 +335,22 @@ int OpenDevice(const std::string& path, int* fdOut)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
+        *reason = error == EWOULDBLOCK ? InUseReason(path, FlockHolder(path))
+                                       : OpenErrorReason(path, error);
         return error == EWOULDBLOCK ? IE_OPEN : IE_HARDWARE;
     }
     ::ioctl(fd, TIOCEXCL);
 
     termios t{};
     if (tcgetattr(fd, &t) != 0) {
-        ::ioctl(fd, TIOCNXCL);
-        ::close(fd);
+        int error = errno;
+        CloseRefused(fd);
+        *reason = OpenErrorReason(path, error);
         return IE_HARDWARE;
+    }
+    if (!configure) {
+        *fdOut = fd;
+        return 0;
     }
     cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
@@ -249,8 +361,9 @@ int OpenDevice(const std::string& path, int* fdOut)
     cfsetispeed(&t, B9600);
     cfsetospeed(&t, B9600);
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
-        ::ioctl(fd, TIOCNXCL);
-        ::close(fd);
+        int error = errno;
+        CloseRefused(fd);
+        *reason = OpenErrorReason(path, error);
         return IE_HARDWARE;
     }
     // Whatever arrived before we owned the port answers nobody's question.
@@ -308,9 +421,23 @@ void MarkGone(CommLine& line)
     line.tx.clear();
 }
 
-int TerminalOpen(const std::string& path, int* fdOut)
+int TerminalOpen(const std::string& path, int* fdOut, std::string* reason)
 {
-    return OpenDevice(path, fdOut);
+    std::string utf8;
+    int result = OpenDevice(path, true, fdOut, &utf8);
+    *reason = Utf8ToAnsi(utf8);
+    return result;
+}
+
+int TerminalProbe(const std::string& path, std::string* reason)
+{
+    std::string utf8;
+    int fd = -1;
+    int result = OpenDevice(path, false, &fd, &utf8);
+    if (result == 0)
+        CloseRefused(fd);
+    *reason = Utf8ToAnsi(utf8);
+    return result;
 }
 
 int TerminalReadDcb(int fd, BYTE id, DCB* dcb)

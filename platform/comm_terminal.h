@@ -2,7 +2,10 @@
 // it. comm.cpp keeps the port table, the COM names and the in-memory test devices; everything
 // that touches a tty (opening with its locks, line settings, moving bytes, closing) is here.
 //
-//   TerminalOpen(path, &fd)       opens raw 8N2 at 9600, exclusive; 0 or IE_* (< 0)
+//   TerminalOpen(path, &fd, &why) opens raw 8N2 at 9600, exclusive; 0 or IE_* (< 0) with
+//                                 the reason in German (Windows-1252), naming the device
+//   TerminalProbe(path, &why)     the same checks without touching the line's settings; the
+//                                 device is closed again at once
 //   TerminalReadDcb(fd, id, dcb)  the line's settings as a DCB; 0 or IE_HARDWARE
 //   TerminalApplyDcb(fd, dcb)     word size, parity, stop bits and speed; 0 or IE_* (< 0)
 //   TerminalFlush(line)           moves queued output to the device as far as it takes it
@@ -109,7 +112,8 @@ struct CommLine {
     bool gone = false;
 };
 
-int TerminalOpen(const std::string& path, int* fdOut);
+int TerminalOpen(const std::string& path, int* fdOut, std::string* reason);
+int TerminalProbe(const std::string& path, std::string* reason);
 int TerminalReadDcb(int fd, BYTE id, DCB* dcb);
 int TerminalApplyDcb(int fd, const DCB& dcb);
 void TerminalFlush(CommLine& line);

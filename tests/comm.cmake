@@ -1,1 +1,2 @@
-revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp LIBS platform_comm)
+revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/comm_reason_test.cpp LIBS platform_comm)

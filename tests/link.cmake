@@ -5,3 +5,5 @@ revuvodi_add_test(exchange_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange_commands_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adapter_port_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_gauge_test.cpp)
+# A port that does not open: the real box with its reason, stderr and the exchange log.
+revuvodi_add_test(port_failure_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_failure_test.cpp)
