@@ -1,2 +1,4 @@
 revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/comm_reason_test.cpp LIBS platform_comm)
+revuvodi_add_test(comm_log_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_log_test.cpp
+  LIBS platform_comm)
