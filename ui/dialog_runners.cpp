@@ -2,6 +2,7 @@
 // repaint the main window afterwards because they change what it shows.
 #include "link/exchange_dialog.h"
 #include "ui/app.h"
+#include "ui/send_command.h"
 #include "ui/settings_dialogs.h"
 
 HINSTANCE instanceHandle = nullptr;
@@ -22,12 +23,20 @@ void repaintMainWindow(BOOL erase)
 
 void runInterfaceDialog()
 {
+    if (exchangeWithoutWindow()) {
+        noteSettingsDialogNotShown(TRUE);
+        return;
+    }
     runDialog("Konfiguration", interfaceDialogProc);
     repaintMainWindow(TRUE);
 }
 
 void runParameterDialog()
 {
+    if (exchangeWithoutWindow()) {
+        noteSettingsDialogNotShown(FALSE);
+        return;
+    }
     runDialog("Parameter", parameterDialogProc);
     repaintMainWindow(TRUE);
 }

@@ -3,10 +3,13 @@
 #include "platform/windows.h"
 #include "ui/app.h"
 #include "ui/main_window.h"
+#include "ui/send_command.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {
     instanceHandle = instance;
+    if (PlatformSendSide() != 0)
+        return runExchangeWithoutWindow(PlatformSendSide());
     if (previousInstance == nullptr && registerMainClass(instance) == 0)
         return 0;
     if (createMainWindow(instance) == 0)
