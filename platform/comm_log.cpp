@@ -1,12 +1,12 @@
 // The exchange log: the header of an exchange, the lines that crossed the port with their
 // times, the program's notes and the end text, appended to a file under the XDG state folder.
 //
-// Bytes are gathered per direction into lines. A line ends with its line feed, before the
-// next byte after a lone carriage return, when the other side starts talking (unless all it
-// lacks is the line feed after its carriage return), and at the end.
-// Line ends that come before any text (the "\r\n" in front of a modem's "OK") are kept for
-// the line that follows, so "\r\nOK\r\n" is one line as the adapter framed it. Each finished
-// line is written at once with one write(); a tick never waits for more.
+// Bytes are gathered per direction into lines. A line ends with its line feed or its carriage
+// return (a line feed right after that return still belongs to it), when the other side starts
+// talking, and at the end. Line ends that come before any text (the "\r\n" in front of a
+// modem's "OK") are kept for the line that follows, so "\r\nOK\r\n" is one line as the
+// adapter framed it. Lines are written in the order they ended, each with the time of its
+// last byte, one write() per line; a tick never waits for more.
 
 #include "platform/comm_log.h"
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -30,11 +31,21 @@ constexpr off_t kRotateBytes = 1 << 20;
 // A stream without line ends is cut into lines of this many bytes.
 constexpr std::size_t kLongestLine = 4096;
 
+// A finished line waiting to be written. Lines are written in the order they finished; one
+// that ended in a carriage return waits (and those behind it with it) for the line feed
+// that may still follow, so that the pair stays on its line.
+struct Held {
+    std::string text;
+    timespec at{};
+    bool final = true;
+};
+
 struct Direction {
     const char* arrow;
     std::string bytes;
-    bool hasText = false; // a byte that is not a line end
-    timespec last{};      // when the last byte came
+    bool hasText = false;     // a byte that is not a line end
+    timespec last{};          // when the last byte came
+    Held* awaiting = nullptr; // its line that ended in CR, until the next byte
 };
 
 struct LogState {
@@ -45,6 +56,7 @@ struct LogState {
     bool complained = false; // the one message on stderr has been given
     Direction sent{"->", {}};
     Direction received{"<-", {}};
+    std::deque<Held> held;
     std::string path;
 } state;
 
@@ -155,41 +167,65 @@ void WriteLine(const std::string& line)
     state.size += static_cast<off_t>(done);
 }
 
-void Flush(Direction& direction)
+void WriteHeld()
+{
+    while (!state.held.empty() && state.held.front().final) {
+        const Held& line = state.held.front();
+        WriteLine(Stamp(line.at, false) + " " + line.text);
+        state.held.pop_front();
+    }
+}
+
+// The direction's line so far becomes a finished line; `awaitingLf` when it ended in CR.
+void Finish(Direction& direction, bool awaitingLf)
 {
     if (direction.bytes.empty())
         return;
-    WriteLine(Stamp(direction.last, false) + " " + direction.arrow + " " +
-              CommLogEscape(direction.bytes.data(), direction.bytes.size()));
+    state.held.push_back({std::string(direction.arrow) + " " +
+                              CommLogEscape(direction.bytes.data(), direction.bytes.size()),
+                          direction.last, !awaitingLf});
+    direction.awaiting = awaitingLf ? &state.held.back() : nullptr;
     direction.bytes.clear();
     direction.hasText = false;
+    WriteHeld();
 }
 
-// A line that has its text and a carriage return is finished but for the line feed that
-// may still follow; it waits for that byte even while the other side talks.
-bool AwaitsLineFeed(const Direction& direction)
+// The next byte has come: a line that waited for its LF takes it or is final without.
+bool Settle(Direction& direction, char byte)
 {
-    return direction.hasText && !direction.bytes.empty() && direction.bytes.back() == '\r';
+    Held* line = direction.awaiting;
+    if (line == nullptr)
+        return false;
+    direction.awaiting = nullptr;
+    line->final = true;
+    bool taken = byte == '\n';
+    if (taken)
+        line->text += "\\n";
+    WriteHeld();
+    return taken;
 }
 
 void Take(Direction& direction, Direction& other, const char* bytes, std::size_t count)
 {
     if (count == 0)
         return;
-    if (!AwaitsLineFeed(other))
-        Flush(other);
+    // The other side's unfinished text is a line of its own once this side talks.
+    if (other.hasText)
+        Finish(other, false);
     timespec now = Now();
     for (std::size_t i = 0; i < count; ++i) {
         char byte = bytes[i];
+        if (Settle(direction, byte))
+            continue;
         bool lineEnd = byte == '\n' || byte == '\r';
-        if (!lineEnd && AwaitsLineFeed(direction))
-            Flush(direction);
         direction.bytes += byte;
         direction.last = now;
         if (!lineEnd)
             direction.hasText = true;
-        if ((byte == '\n' && direction.hasText) || direction.bytes.size() >= kLongestLine)
-            Flush(direction);
+        if (direction.hasText && lineEnd)
+            Finish(direction, byte == '\r');
+        else if (direction.bytes.size() >= kLongestLine)
+            Finish(direction, false);
     }
 }
 
@@ -208,10 +244,20 @@ std::string ProgramText(LPCSTR text)
     return AnsiToUtf8(out);
 }
 
+// Everything gathered is a line now, and written.
+void FlushAll()
+{
+    Finish(state.sent, false);
+    Finish(state.received, false);
+    for (Held& line : state.held)
+        line.final = true;
+    state.sent.awaiting = state.received.awaiting = nullptr;
+    WriteHeld();
+}
+
 void Stop()
 {
-    Flush(state.sent);
-    Flush(state.received);
+    FlushAll();
     state.recording = false;
     state.comName.clear();
 }
@@ -279,8 +325,7 @@ void ExchangeLogNote(LPCSTR text)
     std::lock_guard guard(lock);
     if (!state.recording)
         return;
-    Flush(state.sent);
-    Flush(state.received);
+    FlushAll();
     WriteLine(Stamp(Now(), false) + " -- " + ProgramText(text));
 }
 

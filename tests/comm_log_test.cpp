@@ -91,7 +91,10 @@ TEST_F(CommLog, RecordsTheConversationLineByLine)
     receive("\r\nOK\r\n\r\nOK\r\n");
     receive("\r\n21"); // a reply cut in two by a tick ...
     send("ATI\n");
-    receive("0-2\r\n");                           // ... and its rest
+    receive("0-2\r\n");  // ... and its rest
+    receive("\r\nOK\r"); // the read stops at the CR; the LF is read after the next command
+    send("AT\n");
+    receive("\n");
     receive(std::string("\x00\x85\\ 0\r1\r", 8)); // a lone CR ends a line at the next byte
     send("AT$M=12\nATS27=30 \n");
     ExchangeLogNote("Firmware-Warnung: Nullen \xFC"
@@ -116,12 +119,14 @@ TEST_F(CommLog, RecordsTheConversationLineByLine)
         "<- \\r\\n21",
         "-> ATI\\n",
         "<- 0-2\\r\\n",
+        "<- \\r\\nOK\\r\\n",
+        "-> AT\\n",
         "<- \\x00\\x85\\\\ 0\\r",
-        // A line that may still get its LF waits while the other side talks; its time is
-        // still that of its last byte.
+        // A line that may still get its LF holds back those after it: the file keeps the
+        // order in which lines ended.
+        "<- 1\\r",
         "-> AT$M=12\\n",
         "-> ATS27=30 \\n",
-        "<- 1\\r",
         "-- Firmware-Warnung: Nullen über",
         "-> ATD",
         "== Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB",
@@ -133,7 +138,7 @@ TEST_F(CommLog, RecordsTheConversationLineByLine)
             << got[i + 1];
         EXPECT_EQ(line[1].str(), expected[i]) << "line " << i + 2;
     }
-    EXPECT_EQ(device.received, "AT\nAT&F\nATI\nAT$M=12\nATS27=30 \nATDAT\n");
+    EXPECT_EQ(device.received, "AT\nAT&F\nATI\nAT\nAT$M=12\nATS27=30 \nATDAT\n");
 }
 
 TEST_F(CommLog, FolderAndFileArePrivateAndTheLogAppends)
