@@ -42,7 +42,9 @@ const char helpText[] =
     "\n"
     "Exit-Status von --send: 0 erfolgreich, 1 fehlgeschlagen, 2 nicht gestartet,\n"
     "130 oder 143 durch SIGINT oder SIGTERM beendet.\n"
-    "Die Optionen von Qt (-platform, -style, ...) gelten weiter.\n";
+    "Die Optionen von Qt (-platform, -style, ...) gelten weiter.\n"
+    "Protokoll jedes Austauschs: $XDG_STATE_HOME/revuvodi/exchange.log\n"
+    "(sonst ~/.local/state/revuvodi/exchange.log)\n";
 
 // Qt's own options, so that they pass the parser; QApplication takes them out of argv.
 const char* const qtValueOptions[] = {

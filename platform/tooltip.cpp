@@ -14,17 +14,21 @@ namespace
 class ToolTipAsker : public QObject
 {
   public:
-    ToolTipAsker(PlatformWindow* control, QObject* parent) : QObject(parent), control_(control) {}
+    ToolTipAsker(HWND control, QObject* parent) : QObject(parent), handle_(control) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::ToolTip || !control_->alive || control_->parent == nullptr)
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        // Looked up again each time: the control may be gone before its widget.
+        PlatformWindow* control = platformLive(handle_);
+        if (control == nullptr || control->parent == nullptr)
             return false;
         TOOLTIPTEXT ask{};
-        ask.hdr.hwndFrom = control_;
-        ask.hdr.idFrom = static_cast<UINT>(control_->id);
+        ask.hdr.hwndFrom = control;
+        ask.hdr.idFrom = static_cast<UINT>(control->id);
         ask.hdr.code = TTN_NEEDTEXT;
-        SendMessage(control_->parent, WM_NOTIFY, static_cast<WPARAM>(control_->id),
+        SendMessage(control->parent, WM_NOTIFY, static_cast<WPARAM>(control->id),
                     reinterpret_cast<LPARAM>(&ask));
         ask.szText[sizeof ask.szText - 1] = '\0';
         auto* help = static_cast<QHelpEvent*>(event);
@@ -37,7 +41,7 @@ class ToolTipAsker : public QObject
     }
 
   private:
-    PlatformWindow* control_;
+    HWND handle_;
 };
 
 } // namespace
@@ -48,7 +52,7 @@ BOOL EnableControlToolTip(HWND handle)
     if (control == nullptr || !control->widget || control->kind != WindowKind::Control)
         return FALSE;
     QWidget* widget = control->widget.data();
-    auto* asker = new ToolTipAsker(control, widget);
+    auto* asker = new ToolTipAsker(handle, widget);
     widget->installEventFilter(asker);
     for (QWidget* part : widget->findChildren<QWidget*>())
         part->installEventFilter(asker);

@@ -391,4 +391,58 @@ TEST_F(SendCommand, SignalsCloseThePortAndEndWithTheirStatus)
     }
 }
 
+TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
+{
+    SimProcess adapter;
+    ASSERT_TRUE(adapter.start({}));
+    std::string missing = folder + "/ttyUSB9";
+    writeProfile(adapter.slave);
+    const std::string state = folder;
+
+    ProgramRun mapped = runProgram({"--profile", profile, "--map", "com2=" + missing}, state);
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_EQ(mapped.out, "COM2 = " + missing + ", eingetragen in " + profile +
+                              "\nZustand: " + missing + " ist nicht vorhanden\n");
+    std::string text = readAll(profile);
+    EXPECT_NE(text.find("[ZELK_REVUVODI]\r\nCOM=COM1\r\n"), std::string::npos)
+        << "the rest of the file as it was";
+    EXPECT_NE(text.find("COM2=" + missing + "\r\n"), std::string::npos) << text;
+
+    ProgramRun ports = runProgram({"--profile", profile, "--ports"}, state);
+    EXPECT_EQ(ports.status, 0) << ports.err;
+    std::vector<std::string> shown = lines(ports.out);
+    ASSERT_GE(shown.size(), 5u) << ports.out;
+    EXPECT_EQ(shown[0], "Profil: " + profile);
+    EXPECT_EQ(shown[1], "COM1 = " + adapter.slave + " ([SerialDevices]): nutzbar");
+    EXPECT_EQ(shown[2],
+              "COM2 = " + missing + " ([SerialDevices]): " + missing + " ist nicht vorhanden");
+    EXPECT_EQ(shown[3].rfind("COM3 = /dev/ttyS2 (Voreinstellung): ", 0), 0u) << shown[3];
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out; // the beginning of stdout
+        const char* err; // the beginning of stderr
+    } calls[] = {
+        {{"--version"}, 0, "revuvodi " REVUVODI_VERSION "\n", ""},
+        {{"-platform", "offscreen", "--version"}, 0, "revuvodi " REVUVODI_VERSION "\n", ""},
+        {{"--help"}, 0, "Aufruf: revuvodi [Option]\n", ""},
+        {{"--map", "COM5=/dev/ttyUSB0"}, 2, "", "revuvodi: --map erwartet COMn=GER\xC3\x84T"},
+        {{"--map", "COM1=ttyUSB0"}, 2, "", "revuvodi: --map braucht den vollst"},
+        {{"--frobnicate"},
+         2,
+         "",
+         "revuvodi: unbekannte Option \xE2\x80\x9E--frobnicate\xE2\x80\x9C\nHilfe: revuvodi "
+         "--help\n"},
+        {{}, 2, "", "revuvodi: kein Bildschirm"},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());
+        ProgramRun run = runProgram(call.arguments, state);
+        EXPECT_EQ(run.status, call.status) << run.err;
+        EXPECT_EQ(run.out.rfind(call.out, 0), 0u) << run.out;
+        EXPECT_EQ(run.err.rfind(call.err, 0), 0u) << run.err;
+    }
+}
+
 } // namespace
