@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "link/exchange_record.h"
 #include "settings/current_settings.h"
 #include "ui/program_handles.h"
 
@@ -21,6 +22,23 @@ constexpr UINT transmitQueueSize = 1024;
 void showPortError(const char* text)
 {
     MessageBox(mainWindow, text, errorCaption, MB_OK | MB_ICONHAND);
+}
+
+// The box keeps its first line as it always was; the platform's reason, naming the device,
+// is the second. The same two, as one line, go to stderr and into the exchange log.
+void showOpenFailure()
+{
+    char firstLine[sizeof cannotOpenFormat + sizeof CurrentSettings.portName];
+    std::snprintf(firstLine, sizeof firstLine, cannotOpenFormat, CurrentSettings.portName);
+    char reason[400];
+    GetCommOpenReason(reason, sizeof reason);
+    char line[sizeof firstLine + sizeof reason + 2];
+    std::snprintf(line, sizeof line, reason[0] != '\0' ? "%s: %s" : "%s", firstLine, reason);
+    ReportProblem(line);
+    noteExchangeRecord(line);
+    char text[sizeof firstLine + sizeof reason + 1];
+    std::snprintf(text, sizeof text, reason[0] != '\0' ? "%s\n%s" : "%s", firstLine, reason);
+    showPortError(text);
 }
 
 } // namespace
@@ -54,9 +72,7 @@ int openAdapterPort()
     AdapterPort.commId =
         static_cast<short>(OpenComm(CurrentSettings.portName, receiveQueueSize, transmitQueueSize));
     if (AdapterPort.commId < 0) {
-        char text[sizeof cannotOpenFormat + sizeof CurrentSettings.portName];
-        std::snprintf(text, sizeof text, cannotOpenFormat, CurrentSettings.portName);
-        showPortError(text);
+        showOpenFailure();
         return -1;
     }
 

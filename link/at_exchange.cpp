@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/adapter_port.h"
+#include "link/exchange_record.h"
 #include "link/reply_line.h"
 #include "settings/current_settings.h"
 #include "ui/dialog_runners.h"
@@ -276,13 +277,16 @@ void endExchange(HWND dialog, AtExchange& exchange, LPCSTR statusText, short gau
 BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     script.prepare();
+    beginExchangeRecord(script);
     if (openAdapterPort() != 0) {
+        endExchangeRecord(NotStartedText);
         runInterfaceDialog();
         EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
     if (isEmptyText(CurrentSettings.localMsn) || isEmptyText(CurrentSettings.dialNumber)) {
         closeAdapterPort();
+        endExchangeRecord(missingNumberText());
         runParameterDialog();
         EndDialog(dialog, IDCANCEL);
         return FALSE;
@@ -301,8 +305,10 @@ BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& scri
 void tickExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     KillTimer(dialog, ExchangeTimer);
-    if (runPhase(dialog, exchange, script) != 0)
+    if (runPhase(dialog, exchange, script) != 0) {
+        endExchangeRecordAsShown(dialog);
         return; // the exchange has ended: the timer stays off
+    }
     SetTimer(dialog, ExchangeTimer, TickMilliseconds, nullptr);
     redrawGauge(dialog);
 }
@@ -312,6 +318,7 @@ BOOL endOnButton(HWND dialog, WPARAM id)
     if (id != ExchangeButton && id != IDCANCEL)
         return FALSE;
     closeAdapterPort();
+    endExchangeRecord(CancelledText);
     KillTimer(dialog, ExchangeTimer);
     EndDialog(dialog, static_cast<int>(id));
     return TRUE;

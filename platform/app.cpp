@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -181,8 +182,35 @@ extern "C" void onSessionSignal(int signal)
     errno = saved;
 }
 
+int endingSignal = 0;
+
+void quietWindowlessMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Without a window the dialogs are what runs: each is told that the session ends and closes
+// its port itself.
+void endWindowlessSession()
+{
+    std::vector<PlatformWindow*> dialogs;
+    for (PlatformWindow* window : platformLiveWindows()) {
+        if (window->kind == WindowKind::Dialog && !window->isChild())
+            dialogs.push_back(window);
+    }
+    for (PlatformWindow* window : dialogs) {
+        if (window->alive)
+            SendMessage(window, WM_ENDSESSION, TRUE, 0);
+    }
+}
+
 void endSession()
 {
+    if (platformWindowless) {
+        endWindowlessSession();
+        return;
+    }
     std::vector<PlatformWindow*> windows;
     for (PlatformWindow* window : platformLiveWindows()) {
         if (window->kind == WindowKind::Class && !window->isChild())
@@ -203,6 +231,13 @@ void endSession()
 }
 
 } // namespace
+
+bool platformWindowless = false;
+
+int PlatformEndingSignal()
+{
+    return endingSignal;
+}
 
 void PlatformShutDown()
 {
@@ -232,6 +267,10 @@ void PlatformInit(int* argc, char** argv)
     static char programName[] = "revuvodi";
     static char* fallbackArgv[] = {programName, nullptr};
     bool given = argc != nullptr && argv != nullptr && *argc > 0;
+    // Unseen, the offscreen platform's remarks about its screen concern nobody; what Qt
+    // reports as critical still goes to stderr.
+    if (platformWindowless)
+        qInstallMessageHandler(quietWindowlessMessages);
     // Qt keeps the count and the list for its lifetime; main()'s own outlive it.
     new QApplication(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
     QApplication::setApplicationVersion(QStringLiteral(REVUVODI_VERSION));
@@ -379,8 +418,11 @@ void PlatformInstallSessionSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char bytes[64];
         bool any = false;
-        while (read(sessionPipe[0], bytes, sizeof bytes) > 0)
+        ssize_t count;
+        while ((count = read(sessionPipe[0], bytes, sizeof bytes)) > 0) {
             any = true;
+            endingSignal = bytes[count - 1];
+        }
         if (any)
             endSession();
     });

@@ -1,34 +1,26 @@
-// Serial ports over termios, plus the in-memory devices that tests attach in their place.
+// The serial functions: the port table, COM names and their mapping to devices, and the
+// in-memory devices that tests attach in their place. The terminal itself (termios, locks,
+// moving bytes) is comm_terminal.cpp.
 //
-// Each open port owns a receive and a transmit ring of the sizes given to OpenComm. The fd is
-// non-blocking: ReadComm, WriteComm and GetCommError move whatever the kernel takes or has
-// right now and never wait; only CloseComm waits, briefly, for queued output to leave.
+// Each open port owns a receive and a transmit ring of the sizes given to OpenComm.
+// ReadComm, WriteComm and GetCommError move whatever the device takes or has right now and
+// never wait; only CloseComm waits, briefly, for queued output to leave.
 
 #include "platform/comm.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <new>
-#include <poll.h>
-#include <signal.h>
 #include <string>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 #include <vector>
 
-#include "platform/comm_speed.h"
+#include "platform/comm_log.h"
+#include "platform/comm_terminal.h"
 #include "platform/profile.h"
 #include "platform/testhooks.h"
 
@@ -38,100 +30,18 @@ namespace
 // Larger queues than this are a caller's mistake rather than a need; a modem link at
 // 115200 baud fills 64 KiB in under six seconds.
 constexpr UINT kMaxQueue = 1u << 20;
-constexpr int kCloseDrainMs = 200;
 constexpr int kMaxPorts = 32;
-
-class ByteRing
-{
-  public:
-    bool allocate(std::size_t capacity)
-    {
-        try {
-            data_.assign(capacity, 0);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        head_ = size_ = 0;
-        return true;
-    }
-    void release()
-    {
-        std::vector<char>().swap(data_);
-        head_ = size_ = 0;
-    }
-    std::size_t size() const { return size_; }
-    std::size_t space() const { return data_.size() - size_; }
-    void clear() { head_ = size_ = 0; }
-
-    // The free bytes that follow one another in memory, to read() into.
-    char* writable(std::size_t* length)
-    {
-        std::size_t tail = (head_ + size_) % std::max<std::size_t>(data_.size(), 1);
-        *length = std::min(space(), data_.size() - tail);
-        return data_.data() + tail;
-    }
-    void commit(std::size_t n) { size_ += n; }
-
-    // The queued bytes that follow one another in memory, to write() from.
-    const char* readable(std::size_t* length) const
-    {
-        *length = std::min(size_, data_.size() - head_);
-        return data_.data() + head_;
-    }
-    void consume(std::size_t n)
-    {
-        head_ = (head_ + n) % data_.size();
-        size_ -= n;
-        if (size_ == 0)
-            head_ = 0;
-    }
-
-    std::size_t push(const char* bytes, std::size_t n)
-    {
-        std::size_t done = 0;
-        while (done < n && space() > 0) {
-            std::size_t length;
-            char* to = writable(&length);
-            length = std::min(length, n - done);
-            std::memcpy(to, bytes + done, length);
-            commit(length);
-            done += length;
-        }
-        return done;
-    }
-    std::size_t pop(char* bytes, std::size_t n)
-    {
-        std::size_t done = 0;
-        while (done < n && size_ > 0) {
-            std::size_t length;
-            const char* from = readable(&length);
-            length = std::min(length, n - done);
-            std::memcpy(bytes + done, from, length);
-            consume(length);
-            done += length;
-        }
-        return done;
-    }
-
-  private:
-    std::vector<char> data_;
-    std::size_t head_ = 0;
-    std::size_t size_ = 0;
-};
 
 struct Port {
     bool used = false;
     std::string name; // "COM1", as normalised by CommName
-    int fd = -1;
     MemoryCommDevice* memory = nullptr;
     bool memoryAttached = false; // false once the test has taken the device away
-    ByteRing rx;
-    ByteRing tx;
-    int errors = 0;
-    bool gone = false;
+    CommLine line;
 };
 
 std::mutex lock;
+std::string lastOpenReason; // Windows-1252, naming the device; empty after a good open
 std::array<Port, kMaxPorts> ports;
 std::map<std::string, MemoryCommDevice*> memoryDevices;
 
@@ -166,74 +76,12 @@ int FreeSlot()
     return -1;
 }
 
-// Reports the loss of the device once; from then on the port is quiet.
-void MarkGone(Port& port)
-{
-    if (!port.gone)
-        port.errors |= CE_MODE;
-    port.gone = true;
-    port.tx.clear();
-}
-
-bool DeviceLost(int error)
-{
-    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == ENOTTY;
-}
-
-void FlushTx(Port& port)
-{
-    while (!port.gone && port.tx.size() > 0) {
-        std::size_t length;
-        const char* from = port.tx.readable(&length);
-        ssize_t written = ::write(port.fd, from, length);
-        if (written > 0) {
-            port.tx.consume(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && DeviceLost(errno))
-            MarkGone(port);
-        return;
-    }
-}
-
-// With VMIN and VTIME both 0 a tty answers "nothing waiting" with 0, the same as a hung-up
-// line; only poll tells the two apart.
-bool HungUp(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, 0);
-    } while (r < 0 && errno == EINTR);
-    return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-void FillRx(Port& port)
-{
-    while (!port.gone && port.rx.space() > 0) {
-        std::size_t length;
-        char* to = port.rx.writable(&length);
-        ssize_t got = ::read(port.fd, to, length);
-        if (got > 0) {
-            port.rx.commit(static_cast<std::size_t>(got));
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0 ? HungUp(port.fd) : DeviceLost(errno))
-            MarkGone(port);
-        return;
-    }
-}
-
 // Memory ports see the device vanish when a test detaches it while the port is open.
 MemoryCommDevice* LiveMemory(Port& port)
 {
     if (port.memory && !port.memoryAttached) {
         port.memory = nullptr;
-        MarkGone(port);
+        MarkGone(port.line);
     }
     return port.memory;
 }
@@ -244,46 +92,6 @@ void ForgetMemoryDevice(MemoryCommDevice* device)
         if (port.used && port.memory == device)
             port.memoryAttached = false;
     }
-}
-
-struct SpeedEntry {
-    UINT baud;
-    speed_t code;
-};
-
-constexpr SpeedEntry kSpeeds[] = {
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},
-    {150, B150},         {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-};
-
-bool StandardSpeed(UINT baud, speed_t* code)
-{
-    for (const SpeedEntry& entry : kSpeeds) {
-        if (entry.baud == baud) {
-            *code = entry.code;
-            return true;
-        }
-    }
-    return false;
-}
-
-UINT SpeedOf(int fd, const termios& t)
-{
-    unsigned baud = 0;
-    if (CommGetSpeed(fd, &baud) && baud != 0)
-        return baud;
-    speed_t code = cfgetospeed(&t);
-    for (const SpeedEntry& entry : kSpeeds) {
-        if (entry.code == code)
-            return entry.baud;
-    }
-    return 0;
 }
 
 int CheckDcb(const DCB& dcb)
@@ -297,98 +105,9 @@ int CheckDcb(const DCB& dcb)
     return 0;
 }
 
-tcflag_t SizeFlag(BYTE byteSize)
-{
-    switch (byteSize) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
-    }
-}
-
-tcflag_t ParityFlags(BYTE parity)
-{
-    switch (parity) {
-    case ODDPARITY: return PARENB | PARODD;
-    case EVENPARITY: return PARENB;
-    case MARKPARITY: return PARENB | CMSPAR | PARODD;
-    case SPACEPARITY: return PARENB | CMSPAR;
-    default: return 0;
-    }
-}
-
-constexpr tcflag_t kParityMask = PARENB | PARODD | CMSPAR;
-
-int ApplyDcb(int fd, const DCB& dcb)
-{
-    termios old{};
-    if (tcgetattr(fd, &old) != 0)
-        return IE_HARDWARE;
-    termios t = old;
-    t.c_cflag &= ~(CSIZE | kParityMask | CSTOPB);
-    t.c_cflag |= SizeFlag(dcb.ByteSize) | ParityFlags(dcb.Parity);
-    // termios knows no 1.5 stop bits; a UART sends 1.5 for CSTOPB with five data bits, and for
-    // longer words 2 is the closest there is.
-    if (dcb.StopBits != ONESTOPBIT)
-        t.c_cflag |= CSTOPB;
-    speed_t code;
-    bool standard = StandardSpeed(dcb.BaudRate, &code);
-    if (standard) {
-        cfsetispeed(&t, code);
-        cfsetospeed(&t, code);
-    }
-    if (tcsetattr(fd, TCSANOW, &t) != 0)
-        return IE_HARDWARE;
-
-    int result = 0;
-    if (!standard && !CommSetOtherSpeed(fd, dcb.BaudRate))
-        result = IE_BAUDRATE;
-    // tcsetattr succeeds when any part took. Word size and parity are left to the driver (a
-    // pty always reports CS8 without parity, and says nothing); a speed it did not take would
-    // garble every byte, so that one is checked.
-    termios now{};
-    if (result == 0 && standard && (tcgetattr(fd, &now) != 0 || cfgetospeed(&now) != code))
-        result = IE_BAUDRATE;
-    if (result != 0)
-        tcsetattr(fd, TCSANOW, &old);
-    return result;
-}
-
-// A UUCP lock file naming a live process means another program has the port, whether or not
-// it also locks the device itself.
-bool UucpLocked(const std::string& path)
-{
-    char real[PATH_MAX];
-    std::string device = ::realpath(path.c_str(), real) ? real : path;
-    std::string base = device.substr(device.find_last_of('/') + 1);
-    for (const char* dir : {"/run/lock/", "/var/lock/"}) {
-        std::string lockPath = std::string(dir) + "LCK.." + base;
-        int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        char text[64] = {};
-        ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        if (n <= 0)
-            continue;
-        long pid = 0;
-        if (n == 4 && !std::isdigit(static_cast<unsigned char>(text[0])) &&
-            !std::isspace(static_cast<unsigned char>(text[0]))) {
-            std::int32_t binary; // the old binary form
-            std::memcpy(&binary, text, sizeof binary);
-            pid = binary;
-        } else {
-            pid = std::strtol(text, nullptr, 10);
-        }
-        if (pid > 0 && pid <= INT_MAX &&
-            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            return true;
-    }
-    return false;
-}
-
-std::string DevicePath(const std::string& name)
+// Where COMn leads: the [SerialDevices] key of that name, else the default. *mapped tells
+// which of the two it was; a key with an empty value maps the name to no device.
+std::string DevicePath(const std::string& name, bool* mapped)
 {
     static const std::map<std::string, const char*> defaults = {
         {"COM1", "/dev/ttyS0"},
@@ -396,11 +115,18 @@ std::string DevicePath(const std::string& name)
         {"COM3", "/dev/ttyS2"},
         {"COM4", "/dev/ttyS3"},
     };
-    auto found = defaults.find(name);
+    // A control byte no device path holds: it tells a missing key from any that is there.
+    const char missing[] = "\x01";
     char buffer[PATH_MAX] = {};
-    GetProfileString("SerialDevices", name.c_str(), found != defaults.end() ? found->second : "",
-                     buffer, sizeof buffer);
+    GetProfileString("SerialDevices", name.c_str(), missing, buffer, sizeof buffer);
+    bool inProfile = std::strcmp(buffer, missing) != 0;
+    if (mapped != nullptr)
+        *mapped = inProfile;
     std::string path = buffer;
+    if (!inProfile) {
+        auto found = defaults.find(name);
+        path = found != defaults.end() ? found->second : "";
+    }
     std::size_t first = path.find_first_not_of(" \t");
     if (first == std::string::npos)
         return "";
@@ -408,97 +134,20 @@ std::string DevicePath(const std::string& name)
     return path.substr(first, last - first + 1);
 }
 
-int OpenDevice(const std::string& path, int* fdOut)
+int CopyText(const std::string& text, LPSTR buffer, int size)
 {
-    if (UucpLocked(path))
-        return IE_OPEN;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno == EBUSY ? IE_OPEN : IE_HARDWARE;
-    if (!::isatty(fd)) {
-        ::close(fd);
-        return IE_HARDWARE;
-    }
-    // TIOCEXCL keeps other users' programs out, but not root's; the flock keeps out every
-    // program that asks first, ours included.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
-        ::close(fd);
-        return error == EWOULDBLOCK ? IE_OPEN : IE_HARDWARE;
-    }
-    ::ioctl(fd, TIOCEXCL);
-
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) {
-        ::ioctl(fd, TIOCNXCL);
-        ::close(fd);
-        return IE_HARDWARE;
-    }
-    cfmakeraw(&t);
-    t.c_iflag &= ~(IXON | IXOFF | IXANY);
-    t.c_cflag &= ~(CSIZE | kParityMask | CRTSCTS);
-    t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, B9600);
-    cfsetospeed(&t, B9600);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
-        ::ioctl(fd, TIOCNXCL);
-        ::close(fd);
-        return IE_HARDWARE;
-    }
-    // Whatever arrived before we owned the port answers nobody's question.
-    tcflush(fd, TCIFLUSH);
-    *fdOut = fd;
-    return 0;
-}
-
-int ElapsedMs(const timespec& start)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
-                            (now.tv_nsec - start.tv_nsec) / 1000000);
-}
-
-// Gives queued output a bounded chance to leave, then discards the rest so that close()
-// does not sit in the driver's own drain wait.
-void DrainForClose(Port& port)
-{
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    FlushTx(port);
-    while (!port.gone && port.tx.size() > 0) {
-        int left = kCloseDrainMs - ElapsedMs(start);
-        if (left <= 0)
-            break;
-        pollfd p{port.fd, POLLOUT, 0};
-        if (::poll(&p, 1, left) <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-            break;
-        FlushTx(port);
-    }
-    if (port.gone)
-        return;
-    int pending = 0;
-    if (::ioctl(port.fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
-        termios t{};
-        UINT baud = tcgetattr(port.fd, &t) == 0 ? SpeedOf(port.fd, t) : 0;
-        int left = kCloseDrainMs - ElapsedMs(start);
-        if (baud > 0 && left > 0) {
-            long needed = static_cast<long>(pending) * 12 * 1000 / baud + 1;
-            ::poll(nullptr, 0, static_cast<int>(std::min<long>(needed, left)));
-        }
-    }
-    tcflush(port.fd, TCOFLUSH);
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    text.copy(buffer, length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
 }
 
 void ResetPort(Port& port)
 {
-    port.rx.release();
-    port.tx.release();
+    port.line.rx.release();
+    port.line.tx.release();
     port = Port{};
 }
 
@@ -522,9 +171,15 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
 {
     std::lock_guard guard(lock);
     std::string key = CommName(name);
+    lastOpenReason.clear();
+    auto refuse = [&key](int result, const char* why) {
+        lastOpenReason = key + why;
+        return result;
+    };
     for (const Port& port : ports) {
         if (port.used && port.name == key)
-            return IE_OPEN;
+            return refuse(IE_OPEN, " ist schon ge\xF6"
+                                   "ffnet");
     }
     int slot = FreeSlot();
 
@@ -532,9 +187,9 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     if (memory != memoryDevices.end()) {
         MemoryCommDevice* device = memory->second;
         if (device->refuseOpen || device->isOpen)
-            return IE_OPEN;
+            return refuse(IE_OPEN, " wird von einem anderen Programm benutzt");
         if (slot < 0)
-            return IE_MEMORY;
+            return refuse(IE_MEMORY, ": zu viele offene Schnittstellen");
         device->isOpen = true;
         device->opens++;
         device->inQueue = inQueue;
@@ -548,29 +203,55 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     }
 
     if (!IsComName(key))
-        return IE_BADID;
-    std::string path = DevicePath(key);
+        return refuse(IE_BADID, " ist kein Schnittstellenname (COM1 bis COM9)");
+    std::string path = DevicePath(key, nullptr);
     if (path.empty())
-        return IE_BADID;
+        return refuse(IE_BADID, " ist kein Ger\xE4t zugeordnet ([SerialDevices] im Profil)");
     if (inQueue == 0 || outQueue == 0 || inQueue > kMaxQueue || outQueue > kMaxQueue)
-        return IE_MEMORY;
+        return refuse(IE_MEMORY, ": Warteschlangen dieser Gr\xF6\xDF"
+                                 "e gibt es nicht");
     if (slot < 0)
-        return IE_MEMORY;
+        return refuse(IE_MEMORY, ": zu viele offene Schnittstellen");
     Port& port = ports[slot];
-    if (!port.rx.allocate(inQueue) || !port.tx.allocate(outQueue)) {
+    if (!port.line.rx.allocate(inQueue) || !port.line.tx.allocate(outQueue)) {
         ResetPort(port);
-        return IE_MEMORY;
+        return refuse(IE_MEMORY, ": kein Speicher f\xFCr die Warteschlangen");
     }
     int fd = -1;
-    int result = OpenDevice(path, &fd);
+    int result = TerminalOpen(path, &fd, &lastOpenReason);
     if (result != 0) {
         ResetPort(port);
         return result;
     }
     port.used = true;
     port.name = key;
-    port.fd = fd;
+    port.line.fd = fd;
     return slot;
+}
+
+int GetCommOpenReason(LPSTR buffer, int size)
+{
+    std::lock_guard guard(lock);
+    return CopyText(lastOpenReason, buffer, size);
+}
+
+int GetCommDevice(LPCSTR name, LPSTR buffer, int size)
+{
+    std::string key = CommName(name);
+    bool mapped = false;
+    std::string path = IsComName(key) ? DevicePath(key, &mapped) : std::string();
+    CopyText(path, buffer, size);
+    if (path.empty())
+        return 0;
+    return mapped ? 2 : 1;
+}
+
+int CheckCommDevice(LPCSTR path, LPSTR reason, int size)
+{
+    std::string why;
+    int result = TerminalProbe(path != nullptr ? path : "", &why);
+    CopyText(result == 0 ? std::string() : why, reason, size);
+    return result;
 }
 
 int GetCommState(int id, DCB* dcb)
@@ -579,7 +260,7 @@ int GetCommState(int id, DCB* dcb)
     Port* port = PortFor(id);
     if (!port || !dcb)
         return IE_BADID;
-    if (port->memory || port->fd < 0) {
+    if (port->memory || port->line.fd < 0) {
         if (MemoryCommDevice* device = LiveMemory(*port))
             *dcb = device->state;
         else
@@ -587,27 +268,7 @@ int GetCommState(int id, DCB* dcb)
         dcb->Id = static_cast<BYTE>(id);
         return 0;
     }
-    termios t{};
-    if (tcgetattr(port->fd, &t) != 0)
-        return IE_HARDWARE;
-    DCB result{};
-    result.Id = static_cast<BYTE>(id);
-    result.BaudRate = SpeedOf(port->fd, t);
-    switch (t.c_cflag & CSIZE) {
-    case CS5: result.ByteSize = 5; break;
-    case CS6: result.ByteSize = 6; break;
-    case CS7: result.ByteSize = 7; break;
-    default: result.ByteSize = 8; break;
-    }
-    if (!(t.c_cflag & PARENB))
-        result.Parity = NOPARITY;
-    else if (t.c_cflag & CMSPAR)
-        result.Parity = (t.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
-    else
-        result.Parity = (t.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-    result.StopBits = (t.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
-    *dcb = result;
-    return 0;
+    return TerminalReadDcb(port->line.fd, static_cast<BYTE>(id), dcb);
 }
 
 int BuildCommDCB(LPCSTR definition, DCB* dcb)
@@ -693,7 +354,7 @@ int SetCommState(const DCB* dcb)
         return IE_BADID;
     if (int invalid = CheckDcb(*dcb))
         return invalid;
-    if (port->memory || port->fd < 0) {
+    if (port->memory || port->line.fd < 0) {
         MemoryCommDevice* device = LiveMemory(*port);
         if (!device)
             return IE_HARDWARE;
@@ -701,26 +362,26 @@ int SetCommState(const DCB* dcb)
         device->stateSets++;
         return 0;
     }
-    if (port->gone)
+    if (port->line.gone)
         return IE_HARDWARE;
-    return ApplyDcb(port->fd, *dcb);
+    return TerminalApplyDcb(port->line.fd, *dcb);
 }
 
-int ReadComm(int id, void* buffer, int count)
+// ReadComm and WriteComm with the lock held; they are also the bytes the exchange log sees.
+static int ReadPort(int id, void* buffer, int count)
 {
-    std::lock_guard guard(lock);
     Port* port = PortFor(id);
     if (!port)
         return IE_BADID;
     if (!buffer || count <= 0)
         return 0;
     char* out = static_cast<char*>(buffer);
-    if (port->memory || port->fd < 0) {
+    if (port->memory || port->line.fd < 0) {
         MemoryCommDevice* device = LiveMemory(*port);
         if (!device)
             return 0;
         if (device->gone) {
-            MarkGone(*port);
+            MarkGone(port->line);
             return 0;
         }
         int n = 0;
@@ -730,45 +391,63 @@ int ReadComm(int id, void* buffer, int count)
         }
         return n;
     }
-    FlushTx(*port);
-    FillRx(*port);
-    return static_cast<int>(port->rx.pop(out, static_cast<std::size_t>(count)));
+    TerminalFlush(port->line);
+    TerminalFill(port->line);
+    return static_cast<int>(port->line.rx.pop(out, static_cast<std::size_t>(count)));
 }
 
-int WriteComm(int id, const void* buffer, int count)
+static int WritePort(int id, const void* buffer, int count)
 {
-    std::lock_guard guard(lock);
     Port* port = PortFor(id);
     if (!port)
         return IE_BADID;
     if (!buffer || count <= 0)
         return 0;
     const char* in = static_cast<const char*>(buffer);
-    if (port->memory || port->fd < 0) {
+    if (port->memory || port->line.fd < 0) {
         if (MemoryCommDevice* device = LiveMemory(*port))
             device->received.append(in, static_cast<std::size_t>(count));
         return count;
     }
-    FlushTx(*port);
+    TerminalFlush(port->line);
     std::size_t total = static_cast<std::size_t>(count);
     std::size_t accepted = 0;
     // A line that has gone takes nothing, and refusing the bytes would only make the caller
     // try again; CE_MODE has told it already.
-    if (port->gone)
+    if (port->line.gone)
         return count;
     while (accepted < total) {
-        std::size_t queued = port->tx.push(in + accepted, total - accepted);
+        std::size_t queued = port->line.tx.push(in + accepted, total - accepted);
         accepted += queued;
-        std::size_t before = port->tx.size();
-        FlushTx(*port);
-        if (port->gone)
+        std::size_t before = port->line.tx.size();
+        TerminalFlush(port->line);
+        if (port->line.gone)
             return count;
-        if (queued == 0 && port->tx.size() == before)
+        if (queued == 0 && port->line.tx.size() == before)
             break;
     }
     if (accepted < total)
-        port->errors |= CE_TXFULL;
+        port->line.errors |= CE_TXFULL;
     return static_cast<int>(accepted);
+}
+
+int ReadComm(int id, void* buffer, int count)
+{
+    std::lock_guard guard(lock);
+    int n = ReadPort(id, buffer, count);
+    if (n > 0)
+        CommLogReceived(ports[id].name, static_cast<const char*>(buffer),
+                        static_cast<std::size_t>(n));
+    return n;
+}
+
+int WriteComm(int id, const void* buffer, int count)
+{
+    std::lock_guard guard(lock);
+    int n = WritePort(id, buffer, count);
+    if (n > 0)
+        CommLogSent(ports[id].name, static_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    return n;
 }
 
 int GetCommError(int id, COMSTAT* stat)
@@ -779,22 +458,22 @@ int GetCommError(int id, COMSTAT* stat)
         *stat = COMSTAT{};
     if (!port)
         return IE_BADID;
-    if (port->memory || port->fd < 0) {
+    if (port->memory || port->line.fd < 0) {
         MemoryCommDevice* device = LiveMemory(*port);
         if (device && device->gone)
-            MarkGone(*port);
+            MarkGone(port->line);
         if (stat && device && !device->gone)
             stat->cbInQue = static_cast<UINT>(device->pending.size());
     } else {
-        FlushTx(*port);
-        FillRx(*port);
+        TerminalFlush(port->line);
+        TerminalFill(port->line);
         if (stat) {
-            stat->cbInQue = static_cast<UINT>(port->rx.size());
-            stat->cbOutQue = static_cast<UINT>(port->tx.size());
+            stat->cbInQue = static_cast<UINT>(port->line.rx.size());
+            stat->cbOutQue = static_cast<UINT>(port->line.tx.size());
         }
     }
-    int errors = port->errors;
-    port->errors = 0;
+    int errors = port->line.errors;
+    port->line.errors = 0;
     return errors;
 }
 
@@ -804,17 +483,13 @@ int CloseComm(int id)
     Port* port = PortFor(id);
     if (!port)
         return -1;
-    if (port->memory || port->fd < 0) {
+    if (port->memory || port->line.fd < 0) {
         if (MemoryCommDevice* device = LiveMemory(*port)) {
             device->isOpen = false;
             device->closes++;
         }
     } else {
-        DrainForClose(*port);
-        // No LOCK_UN: a forked child shares this open file, and unlocking would free the port
-        // for everyone; the lock goes with the last close.
-        ::ioctl(port->fd, TIOCNXCL);
-        ::close(port->fd);
+        TerminalClose(port->line);
     }
     ResetPort(*port);
     return 0;

@@ -14,6 +14,21 @@
 //   GetCommError(id, stat)               returns and clears the error bits (CE_*); stat
 //                                        may be nullptr
 //   CloseComm(id)                        0, or -1 on a bad id
+//
+// Beside them, for saying why a port does not work and where a COM name leads:
+//   GetCommOpenReason(buffer, size)      the reason the last OpenComm failed, one German line
+//                                        (Windows-1252) naming the device: not present, no
+//                                        permission (with the group to join), in use by
+//                                        another program (with its process id when a lock
+//                                        names one), not a serial port, or the system's
+//                                        error text; empty after an open that succeeded.
+//                                        Returns the length copied (at most size-1)
+//   GetCommDevice(name, buffer, size)    the device path COMn leads to; 2 when it comes from
+//                                        [SerialDevices], 1 when it is the default, 0 when
+//                                        the name leads nowhere (buffer empty)
+//   CheckCommDevice(path, reason, size)  opens the device as OpenComm would and closes it at
+//                                        once, leaving its line settings alone; 0 when it is
+//                                        usable, else IE_* (< 0) with the reason line
 #pragma once
 
 #include "platform/types.h"
@@ -66,3 +81,7 @@ int ReadComm(int id, void* buffer, int count);
 int WriteComm(int id, const void* buffer, int count);
 int GetCommError(int id, COMSTAT* stat);
 int CloseComm(int id);
+
+int GetCommOpenReason(LPSTR buffer, int size);
+int GetCommDevice(LPCSTR name, LPSTR buffer, int size);
+int CheckCommDevice(LPCSTR path, LPSTR reason, int size);

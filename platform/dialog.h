@@ -19,6 +19,11 @@
 //   MapDialogRect(dialog, rect)         dialog units of that dialog's font to pixels, in place
 //   CheckDlgButton, IsDlgButtonChecked  a check box's or radio button's state (0 or 1); also
 //                                       as BM_SETCHECK / BM_GETCHECK to the control
+//   EnableControlToolTip(control)       when the pointer rests on the control, its dialog is
+//                                       sent WM_NOTIFY (wParam the control's id, lParam a
+//                                       TOOLTIPTEXT with code TTN_NEEDTEXT); the text it leaves
+//                                       in szText is shown, nothing when it stays empty.
+//                                       FALSE for what is not a control
 //
 // Controls report to their dialog with WM_COMMAND: wParam = control id, LOWORD(lParam) = 0,
 // HIWORD(lParam) = notification code. Enter presses the default push button (WM_COMMAND
@@ -29,6 +34,19 @@
 #pragma once
 
 #include "platform/types.h"
+
+// Tooltips asked of the dialog
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT TTN_NEEDTEXT = static_cast<UINT>(-520);
+struct NMHDR {
+    HWND hwndFrom;
+    UINT idFrom;
+    UINT code;
+};
+struct TOOLTIPTEXT {
+    NMHDR hdr;
+    char szText[80];
+};
 
 // Dialog styles
 constexpr DWORD DS_SYSMODAL = 0x0002;
@@ -151,3 +169,4 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 void CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL EnableControlToolTip(HWND control);

@@ -1,15 +1,20 @@
-// The process entry: the GUI and the session signals first, then the program's WinMain with
-// its command line as one Windows-1252 text.
+// The process entry: the command line first (what needs no window ends here), then the GUI
+// and the session signals, then the program's WinMain with its command line as one
+// Windows-1252 text.
 #include <string>
 #include <vector>
 
 #include "platform/entry.h"
+#include "platform/program_options.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv)
 {
+    int done = PlatformHandleCommandLine(argc, argv);
+    if (done >= 0)
+        return done;
     PlatformInit(&argc, argv);
     PlatformInstallSessionSignals();
     std::string line;

@@ -5,7 +5,11 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/window_internal.h"
 
 namespace
@@ -40,6 +44,29 @@ QString boxText(LPCSTR text)
     return shown;
 }
 
+// Without a window a box is printed, caption first, and answered as Enter would answer it;
+// its owner first hears that a box is up, as a modal loop going idle tells it.
+int printBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    if (owner != nullptr)
+        SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
+    std::string lines;
+    for (const char* p = text ? text : ""; *p != '\0'; ++p) {
+        if (!(p[0] == '\r' && p[1] == '\n'))
+            lines += *p;
+    }
+    std::string shown = AnsiToUtf8(lines);
+    std::printf("%s: %s\n", AnsiToUtf8(caption ? caption : "").c_str(), shown.c_str());
+    std::fflush(stdout);
+    bool second = (type & SecondDefault) != 0;
+    switch (type & ButtonMask) {
+    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_YESNO:
+    case YesNoCancel: return second ? IDNO : IDYES;
+    }
+    return IDOK;
+}
+
 } // namespace
 
 void PlatformSetMessageBoxHook(MessageBoxHook hook)
@@ -51,6 +78,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     if (MessageBoxHook hook = messageBoxHook())
         return hook(owner, text ? text : "", caption ? caption : "", type);
+    if (platformWindowless)
+        return printBox(owner, text, caption, type);
     platformEnsureApp();
 
     auto* box = new QMessageBox;

@@ -59,6 +59,7 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_ENTERIDLE = 0x0121;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -67,6 +68,9 @@ constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND
 constexpr WPARAM SC_CLOSE = 0xF060;
+
+// WM_ENTERIDLE: what went idle
+constexpr WPARAM MSGF_DIALOGBOX = 0;
 
 // WM_SIZE
 constexpr WPARAM SIZE_RESTORED = 0;

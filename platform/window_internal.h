@@ -114,6 +114,8 @@ void platformWaitForEvents();
 void platformFlushDeletes();
 void platformForgetWindow(PlatformWindow* window); // its timers and queued messages
 bool platformQuitPending();
+// One exchange without a window (--send): boxes are printed, signals end the dialogs.
+extern bool platformWindowless;
 void platformNoteCursor(const QPoint& global); // the mouse position queued messages carry
 
 // Procedures

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/comm.h"
+#include "platform/comm_log.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"

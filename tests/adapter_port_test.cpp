@@ -61,6 +61,7 @@ TEST_F(AdapterPortTest, FailedOpenLeavesNothingToClose)
     EXPECT_EQ(adapter.device.closes, 0);
     EXPECT_EQ(AdapterPort.commId, -1);
     ASSERT_EQ(boxes.size(), 1u);
+    // The first line as it always was; the second says why.
     EXPECT_EQ(boxes[0].text, "kann COM1 nicht \xF6"
-                             "ffnen");
+                             "ffnen\nCOM1 wird von einem anderen Programm benutzt");
 }

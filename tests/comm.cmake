@@ -1,2 +1,6 @@
-# Serial ports over termios and the in-memory test devices.
-revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp LIBS platform_comm)
+# Serial ports over termios and the in-memory test devices; why a port does not open; the
+# exchange log.
+revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/comm_reason_test.cpp LIBS platform_comm)
+revuvodi_add_test(comm_log_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_log_test.cpp
+  LIBS platform_comm revuvodi_version)

@@ -7,3 +7,6 @@ revuvodi_add_test(commissioning_e2e_test PROGRAM SOURCES
 if(TARGET adapter-sim)
   add_dependencies(commissioning_e2e_test adapter-sim)
 endif()
+revuvodi_add_test(interface_tooltip_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/interface_tooltip_test.cpp
+  LIBS Qt6::Widgets Qt6::Test)

@@ -7,3 +7,12 @@ revuvodi_add_test(exchange_e2e_test PROGRAM SOURCES
 if(TARGET adapter-sim)
   add_dependencies(exchange_e2e_test adapter-sim)
 endif()
+# `revuvodi --send` as a process without a display, beside the dialog, against the simulator.
+revuvodi_add_test(send_command_e2e_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/send_command_e2e_test.cpp
+  LIBS test_support revuvodi_version Qt6::Core)
+add_dependencies(send_command_e2e_test revuvodi)
+if(TARGET adapter-sim)
+  add_dependencies(send_command_e2e_test adapter-sim)
+endif()

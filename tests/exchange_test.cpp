@@ -331,7 +331,7 @@ TEST_F(ExchangeTest, StartWithoutPortOrNumbers)
         {"COM1", "", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog},
         {"COM1", "9600", "12", "012 345", true,
          "kann COM1 nicht \xF6"
-         "ffnen",
+         "ffnen\nCOM1 wird von einem anderen Programm benutzt",
          0, interfaceDialog},
         {"COM1", "9600", "", "012 345", false, nullptr, 1, parameterDialog},
         {"COM1", "9600", "12", "", false, nullptr, 1, parameterDialog},

@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     setenv("REVUVODI_BUILD_DIR", REVUVODI_BUILD_DIR_VALUE, 0);
     setenv("REVUVODI_SOURCE_DIR", REVUVODI_SOURCE_DIR_VALUE, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The exchange log of test runs stays in the build folder, never in the user's own.
+    setenv("XDG_STATE_HOME", REVUVODI_BUILD_DIR_VALUE "/test-state", 1);
     testing::InitGoogleTest(&argc, argv);
 #ifdef REVUVODI_TEST_GUI
     PlatformInit(&argc, argv);

@@ -6,6 +6,7 @@
 #include "ui/main_window.h"
 #include "ui/parameter_dialog.h"
 #include "ui/program_handles.h"
+#include "ui/send_command.h"
 
 void runDialog(LPCSTR templateName, DLGPROC procedure)
 {
@@ -16,12 +17,20 @@ void runDialog(LPCSTR templateName, DLGPROC procedure)
 
 void runInterfaceDialog()
 {
+    if (exchangeWithoutWindow()) {
+        noteSettingsDialogNotShown(TRUE);
+        return;
+    }
     runDialog("Konfiguration", interfaceDialogProc);
     repaintMainWindow(TRUE);
 }
 
 void runParameterDialog()
 {
+    if (exchangeWithoutWindow()) {
+        noteSettingsDialogNotShown(FALSE);
+        return;
+    }
     runDialog("Parameter", parameterDialogProc);
     repaintMainWindow(TRUE);
 }

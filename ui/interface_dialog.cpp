@@ -18,6 +18,8 @@ using namespace InterfaceControls;
 
 const char* const portNames[] = {"COM1", "COM2", "COM3", "COM4"};
 const char speedText[] = "9600";
+const char deviceNoneText[] = "kein Ger\xE4t";
+const char defaultDeviceText[] = " (Voreinstellung)";
 
 BOOL openInterfaceDialog(HWND dialog)
 {
@@ -31,6 +33,25 @@ BOOL openInterfaceDialog(HWND dialog)
         SendDlgItemMessage(dialog, speedList, LB_SETCURSEL, 0, 0);
     SendDlgItemMessage(dialog, msnField, EM_LIMITTEXT, sizeof CurrentSettings.localMsn - 1, 0);
     SetDlgItemText(dialog, msnField, CurrentSettings.localMsn);
+    EnableControlToolTip(GetDlgItem(dialog, portList));
+    return TRUE;
+}
+
+// The COM list's tooltip: the device of the COM name in view, asked when the tip shows, so
+// that it follows the list however the user scrolled it.
+BOOL nameDeviceInView(HWND dialog, TOOLTIPTEXT* ask)
+{
+    if (ask->hdr.code != TTN_NEEDTEXT || ask->hdr.idFrom != portList)
+        return FALSE;
+    LRESULT port = SendDlgItemMessage(dialog, portList, LB_GETTOPINDEX, 0, 0);
+    if (port < 0 || port > 3)
+        return FALSE;
+    char device[256];
+    int origin = GetCommDevice(portNames[port], device, sizeof device);
+    char tip[sizeof device + 40];
+    std::snprintf(tip, sizeof tip, "%s: %s%s", portNames[port],
+                  origin == 0 ? deviceNoneText : device, origin == 1 ? defaultDeviceText : "");
+    copyField(ask->szText, tip);
     return TRUE;
 }
 
@@ -88,6 +109,7 @@ BOOL CALLBACK interfaceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_INITDIALOG: return openInterfaceDialog(dialog);
     case WM_COMMAND: return interfaceCommand(dialog, wParam);
+    case WM_NOTIFY: return nameDeviceInView(dialog, reinterpret_cast<TOOLTIPTEXT*>(lParam));
     case WM_DRAWITEM:
         drawSwitchPicture(dialog, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return FALSE;

@@ -4,6 +4,7 @@
 #include "platform/windows.h"
 #include "ui/main_window.h"
 #include "ui/program_handles.h"
+#include "ui/send_command.h"
 
 HINSTANCE instanceHandle = nullptr;
 HWND mainWindow = nullptr;
@@ -11,6 +12,8 @@ HWND mainWindow = nullptr;
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {
     instanceHandle = instance;
+    if (PlatformSendSide() != 0)
+        return runExchangeWithoutWindow(PlatformSendSide());
     if (previousInstance == nullptr && registerMainClass(instance) == 0)
         return 0;
     if (createMainWindow(instance) == 0)

@@ -1,0 +1,491 @@
+// Terminal devices under termios: opening with the lock checks, line settings, the moves
+// between the device and the port's queues, and the bounded drain at close.
+//
+// The fd is non-blocking: the moves take whatever the kernel takes or has right now and never
+// wait; only TerminalClose waits, briefly, for queued output to leave.
+
+#include "platform/comm_terminal.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/comm_speed.h"
+#include "platform/text.h"
+
+namespace
+{
+
+constexpr int kCloseDrainMs = 200;
+
+bool DeviceLost(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == ENOTTY;
+}
+
+void FlushTx(CommLine& port)
+{
+    while (!port.gone && port.tx.size() > 0) {
+        std::size_t length;
+        const char* from = port.tx.readable(&length);
+        ssize_t written = ::write(port.fd, from, length);
+        if (written > 0) {
+            port.tx.consume(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && DeviceLost(errno))
+            MarkGone(port);
+        return;
+    }
+}
+
+// With VMIN and VTIME both 0 a tty answers "nothing waiting" with 0, the same as a hung-up
+// line; only poll tells the two apart.
+bool HungUp(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void FillRx(CommLine& port)
+{
+    while (!port.gone && port.rx.space() > 0) {
+        std::size_t length;
+        char* to = port.rx.writable(&length);
+        ssize_t got = ::read(port.fd, to, length);
+        if (got > 0) {
+            port.rx.commit(static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 ? HungUp(port.fd) : DeviceLost(errno))
+            MarkGone(port);
+        return;
+    }
+}
+
+struct SpeedEntry {
+    UINT baud;
+    speed_t code;
+};
+
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+bool StandardSpeed(UINT baud, speed_t* code)
+{
+    for (const SpeedEntry& entry : kSpeeds) {
+        if (entry.baud == baud) {
+            *code = entry.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+UINT SpeedOf(int fd, const termios& t)
+{
+    unsigned baud = 0;
+    if (CommGetSpeed(fd, &baud) && baud != 0)
+        return baud;
+    speed_t code = cfgetospeed(&t);
+    for (const SpeedEntry& entry : kSpeeds) {
+        if (entry.code == code)
+            return entry.baud;
+    }
+    return 0;
+}
+
+tcflag_t SizeFlag(BYTE byteSize)
+{
+    switch (byteSize) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+tcflag_t ParityFlags(BYTE parity)
+{
+    switch (parity) {
+    case ODDPARITY: return PARENB | PARODD;
+    case EVENPARITY: return PARENB;
+    case MARKPARITY: return PARENB | CMSPAR | PARODD;
+    case SPACEPARITY: return PARENB | CMSPAR;
+    default: return 0;
+    }
+}
+
+constexpr tcflag_t kParityMask = PARENB | PARODD | CMSPAR;
+
+int ApplyDcb(int fd, const DCB& dcb)
+{
+    termios old{};
+    if (tcgetattr(fd, &old) != 0)
+        return IE_HARDWARE;
+    termios t = old;
+    t.c_cflag &= ~(CSIZE | kParityMask | CSTOPB);
+    t.c_cflag |= SizeFlag(dcb.ByteSize) | ParityFlags(dcb.Parity);
+    // termios knows no 1.5 stop bits; a UART sends 1.5 for CSTOPB with five data bits, and for
+    // longer words 2 is the closest there is.
+    if (dcb.StopBits != ONESTOPBIT)
+        t.c_cflag |= CSTOPB;
+    speed_t code;
+    bool standard = StandardSpeed(dcb.BaudRate, &code);
+    if (standard) {
+        cfsetispeed(&t, code);
+        cfsetospeed(&t, code);
+    }
+    if (tcsetattr(fd, TCSANOW, &t) != 0)
+        return IE_HARDWARE;
+
+    int result = 0;
+    if (!standard && !CommSetOtherSpeed(fd, dcb.BaudRate))
+        result = IE_BAUDRATE;
+    // tcsetattr succeeds when any part took. Word size and parity are left to the driver (a
+    // pty always reports CS8 without parity, and says nothing); a speed it did not take would
+    // garble every byte, so that one is checked.
+    termios now{};
+    if (result == 0 && standard && (tcgetattr(fd, &now) != 0 || cfgetospeed(&now) != code))
+        result = IE_BAUDRATE;
+    if (result != 0)
+        tcsetattr(fd, TCSANOW, &old);
+    return result;
+}
+
+// A UUCP lock file naming a live process means another program has the port, whether or not
+// it also locks the device itself. Returns that process, or 0.
+long UucpLockHolder(const std::string& path)
+{
+    char real[PATH_MAX];
+    std::string device = ::realpath(path.c_str(), real) ? real : path;
+    std::string base = device.substr(device.find_last_of('/') + 1);
+    for (const char* dir : {"/run/lock/", "/var/lock/"}) {
+        std::string lockPath = std::string(dir) + "LCK.." + base;
+        int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        char text[64] = {};
+        ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (n <= 0)
+            continue;
+        long pid = 0;
+        if (n == 4 && !std::isdigit(static_cast<unsigned char>(text[0])) &&
+            !std::isspace(static_cast<unsigned char>(text[0]))) {
+            std::int32_t binary; // the old binary form
+            std::memcpy(&binary, text, sizeof binary);
+            pid = binary;
+        } else {
+            pid = std::strtol(text, nullptr, 10);
+        }
+        if (pid > 0 && pid <= INT_MAX &&
+            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            return pid;
+    }
+    return 0;
+}
+
+// The process that holds a whole-file lock on the device (as this program's own ports do),
+// from the kernel's list of locks; 0 when none is listed or it cannot be read.
+long FlockHolder(const std::string& path)
+{
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return 0;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long>(st.st_ino));
+    FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr)
+        return 0;
+    char line[256];
+    long holder = 0;
+    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {}, file[64] = {};
+        long pid = 0;
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:02:131 0 EOF"
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %63s", kind, &pid, file) == 3 &&
+            std::strcmp(kind, "FLOCK") == 0 && std::strcmp(file, wanted) == 0 && pid > 0)
+            holder = pid;
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+std::string InUseReason(const std::string& path, long pid)
+{
+    std::string text = path + " wird von einem anderen Programm benutzt";
+    if (pid > 0)
+        text += " (Prozess " + std::to_string(pid) + ")";
+    return text;
+}
+
+std::string NotSerialReason(const std::string& path, const struct stat& st)
+{
+    const char* what = S_ISDIR(st.st_mode)   ? "ein Verzeichnis"
+                       : S_ISREG(st.st_mode) ? "eine gewöhnliche Datei"
+                       : S_ISCHR(st.st_mode) ? "kein Terminal"
+                                             : "kein Gerät";
+    return path + " ist keine serielle Schnittstelle (" + what + ")";
+}
+
+// The group that may use the device: its own when the device lets its group read and write,
+// otherwise the one Debian and its relatives give serial ports.
+std::string SerialGroup(const std::string& path)
+{
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) == 0 &&
+        (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+        if (const group* g = ::getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
+            return g->gr_name;
+    }
+    return "dialout";
+}
+
+std::string OpenErrorReason(const std::string& path, int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return path + " ist nicht vorhanden";
+    case EACCES:
+    case EPERM:
+        return "keine Berechtigung f\u00fcr " + path + ": Benutzer zur Gruppe " +
+               SerialGroup(path) + " hinzuf\u00fcgen und neu anmelden";
+    case EBUSY: return InUseReason(path, FlockHolder(path));
+    case EISDIR: return path + " ist keine serielle Schnittstelle (ein Verzeichnis)";
+    // A serial driver that has no chip at the port's address answers the open so.
+    case EIO:
+    case ENXIO:
+    case ENODEV: return "an " + path + " ist keine Schnittstelle vorhanden";
+    }
+    return path + " l\u00e4sst sich nicht \u00f6ffnen: " + std::strerror(error);
+}
+
+void CloseRefused(int fd)
+{
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+int OpenDevice(const std::string& path, bool configure, int* fdOut, std::string* reason)
+{
+    if (long holder = UucpLockHolder(path)) {
+        *reason = InUseReason(path, holder);
+        return IE_OPEN;
+    }
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        *reason = OpenErrorReason(path, errno);
+        return IE_HARDWARE;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        *reason = NotSerialReason(path, st);
+        return IE_HARDWARE;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        int error = errno;
+        *reason = OpenErrorReason(path, error);
+        return error == EBUSY ? IE_OPEN : IE_HARDWARE;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        *reason = NotSerialReason(path, st);
+        return IE_HARDWARE;
+    }
+    // TIOCEXCL keeps other users' programs out, but not root's; the flock keeps out every
+    // program that asks first, ours included.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        ::close(fd);
+        *reason = error == EWOULDBLOCK ? InUseReason(path, FlockHolder(path))
+                                       : OpenErrorReason(path, error);
+        return error == EWOULDBLOCK ? IE_OPEN : IE_HARDWARE;
+    }
+    ::ioctl(fd, TIOCEXCL);
+
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        int error = errno;
+        CloseRefused(fd);
+        *reason = OpenErrorReason(path, error);
+        return IE_HARDWARE;
+    }
+    if (!configure) {
+        *fdOut = fd;
+        return 0;
+    }
+    cfmakeraw(&t);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cflag &= ~(CSIZE | kParityMask | CRTSCTS);
+    t.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        int error = errno;
+        CloseRefused(fd);
+        *reason = OpenErrorReason(path, error);
+        return IE_HARDWARE;
+    }
+    // Whatever arrived before we owned the port answers nobody's question.
+    tcflush(fd, TCIFLUSH);
+    *fdOut = fd;
+    return 0;
+}
+
+int ElapsedMs(const timespec& start)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                            (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Gives queued output a bounded chance to leave, then discards the rest so that close()
+// does not sit in the driver's own drain wait.
+void DrainForClose(CommLine& port)
+{
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    FlushTx(port);
+    while (!port.gone && port.tx.size() > 0) {
+        int left = kCloseDrainMs - ElapsedMs(start);
+        if (left <= 0)
+            break;
+        pollfd p{port.fd, POLLOUT, 0};
+        if (::poll(&p, 1, left) <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            break;
+        FlushTx(port);
+    }
+    if (port.gone)
+        return;
+    int pending = 0;
+    if (::ioctl(port.fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
+        termios t{};
+        UINT baud = tcgetattr(port.fd, &t) == 0 ? SpeedOf(port.fd, t) : 0;
+        int left = kCloseDrainMs - ElapsedMs(start);
+        if (baud > 0 && left > 0) {
+            long needed = static_cast<long>(pending) * 12 * 1000 / baud + 1;
+            ::poll(nullptr, 0, static_cast<int>(std::min<long>(needed, left)));
+        }
+    }
+    tcflush(port.fd, TCOFLUSH);
+}
+
+} // namespace
+
+void MarkGone(CommLine& line)
+{
+    if (!line.gone)
+        line.errors |= CE_MODE;
+    line.gone = true;
+    line.tx.clear();
+}
+
+int TerminalOpen(const std::string& path, int* fdOut, std::string* reason)
+{
+    std::string utf8;
+    int result = OpenDevice(path, true, fdOut, &utf8);
+    *reason = Utf8ToAnsi(utf8);
+    return result;
+}
+
+int TerminalProbe(const std::string& path, std::string* reason)
+{
+    std::string utf8;
+    int fd = -1;
+    int result = OpenDevice(path, false, &fd, &utf8);
+    if (result == 0)
+        CloseRefused(fd);
+    *reason = Utf8ToAnsi(utf8);
+    return result;
+}
+
+int TerminalReadDcb(int fd, BYTE id, DCB* dcb)
+{
+    termios t{};
+    if (tcgetattr(fd, &t) != 0)
+        return IE_HARDWARE;
+    DCB result{};
+    result.Id = id;
+    result.BaudRate = SpeedOf(fd, t);
+    switch (t.c_cflag & CSIZE) {
+    case CS5: result.ByteSize = 5; break;
+    case CS6: result.ByteSize = 6; break;
+    case CS7: result.ByteSize = 7; break;
+    default: result.ByteSize = 8; break;
+    }
+    if (!(t.c_cflag & PARENB))
+        result.Parity = NOPARITY;
+    else if (t.c_cflag & CMSPAR)
+        result.Parity = (t.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
+    else
+        result.Parity = (t.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
+    result.StopBits = (t.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
+    *dcb = result;
+    return 0;
+}
+
+int TerminalApplyDcb(int fd, const DCB& dcb)
+{
+    return ApplyDcb(fd, dcb);
+}
+
+void TerminalFlush(CommLine& line)
+{
+    FlushTx(line);
+}
+
+void TerminalFill(CommLine& line)
+{
+    FillRx(line);
+}
+
+void TerminalClose(CommLine& line)
+{
+    DrainForClose(line);
+    // No LOCK_UN: a forked child shares this open file, and unlocking would free the port
+    // for everyone; the lock goes with the last close.
+    ::ioctl(line.fd, TIOCNXCL);
+    ::close(line.fd);
+    line.fd = -1;
+}

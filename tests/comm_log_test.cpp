@@ -1,0 +1,211 @@
+// The exchange log as a support person reads it: the header, one line per line that crossed
+// the port with its time and direction, control bytes made visible, the notes and the end;
+// private folder and file, one older generation at 1 MiB, and a log that cannot be written
+// never stopping the bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/comm.h"
+#include "platform/comm_log.h"
+#include "platform/profile.h"
+#include "platform/testhooks.h"
+#include "revuvodi_version.h"
+
+namespace
+{
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class CommLog : public testing::Test
+{
+  protected:
+    std::string folder;
+    std::string log;
+    MemoryCommDevice device;
+    int id = -1;
+
+    void SetUp() override
+    {
+        char dir[] = "/tmp/comm_log_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        log = folder + "/state/revuvodi/exchange.log";
+        PlatformSetProfilePath((folder + "/win.ini").c_str());
+        WriteProfileString("SerialDevices", "COM1", "/dev/serial/by-id/usb-adapter-if00");
+        PlatformAttachMemoryComm("COM1", &device);
+        id = OpenComm("COM1", 2048, 1024);
+        ASSERT_GE(id, 0);
+    }
+    void TearDown() override
+    {
+        CloseComm(id);
+        PlatformAttachMemoryComm("COM1", nullptr);
+        PlatformSetProfilePath(nullptr);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // One byte per call, as the exchange sends.
+    void send(const std::string& bytes)
+    {
+        for (char c : bytes)
+            WriteComm(id, &c, 1);
+    }
+    // One byte per call until nothing waits, as the exchange reads.
+    void receive(const std::string& bytes)
+    {
+        device.feed(bytes);
+        char c;
+        while (ReadComm(id, &c, 1) == 1) {
+        }
+    }
+};
+
+TEST_F(CommLog, RecordsTheConversationLineByLine)
+{
+    ExchangeLogBegin("PC-Seite", "com1", "9600");
+    send("AT\nAT&F\n");
+    receive("\r\nOK\r\n\r\nOK\r\n");
+    receive("\r\n21"); // a reply cut in two by a tick ...
+    send("ATI\n");
+    receive("0-2\r\n");  // ... and its rest
+    receive("\r\nOK\r"); // the read stops at the CR; the LF is read after the next command
+    send("AT\n");
+    receive("\n");
+    receive(std::string("\x00\x85\\ 0\r1\r", 8)); // a lone CR ends a line at the next byte
+    send("AT$M=12\nATS27=30 \n");
+    ExchangeLogNote("Firmware-Warnung: Nullen \xFC"
+                    "ber");
+    send("ATD"); // cut off by the end
+    ExchangeLogEnd("Trivo21 erfolgreich konfiguriert\r\nTerminaladapter kann jetzt an EIB");
+    send("AT\n"); // after the end: not recorded
+
+    std::vector<std::string> got = lines(readAll(log));
+    ASSERT_FALSE(got.empty());
+    std::smatch header;
+    ASSERT_TRUE(std::regex_match(got[0], header,
+                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*))")))
+        << got[0];
+    EXPECT_EQ(header[1].str(), "=== revuvodi " REVUVODI_VERSION
+                               ", PC-Seite, com1 = /dev/serial/by-id/usb-adapter-if00, 9600 Baud");
+    const char* expected[] = {
+        "-> AT\\n",
+        "-> AT&F\\n",
+        "<- \\r\\nOK\\r\\n",
+        "<- \\r\\nOK\\r\\n",
+        "<- \\r\\n21",
+        "-> ATI\\n",
+        "<- 0-2\\r\\n",
+        "<- \\r\\nOK\\r\\n",
+        "-> AT\\n",
+        "<- \\x00\\x85\\\\ 0\\r",
+        // A line that may still get its LF holds back those after it: the file keeps the
+        // order in which lines ended.
+        "<- 1\\r",
+        "-> AT$M=12\\n",
+        "-> ATS27=30 \\n",
+        "-- Firmware-Warnung: Nullen über",
+        "-> ATD",
+        "== Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB",
+    };
+    ASSERT_EQ(got.size(), 1 + std::size(expected)) << readAll(log);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        std::smatch line;
+        ASSERT_TRUE(std::regex_match(got[i + 1], line, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} (.*))")))
+            << got[i + 1];
+        EXPECT_EQ(line[1].str(), expected[i]) << "line " << i + 2;
+    }
+    EXPECT_EQ(device.received, "AT\nAT&F\nATI\nAT\nAT$M=12\nATS27=30 \nATDAT\n");
+}
+
+TEST_F(CommLog, FolderAndFileArePrivateAndTheLogAppends)
+{
+    for (int run = 0; run < 2; ++run) {
+        ExchangeLogBegin("EIB-Seite", "COM1", "9600");
+        send("AT\n");
+        ExchangeLogEnd("Ende");
+    }
+    struct stat st {
+    };
+    ASSERT_EQ(stat((folder + "/state/revuvodi").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(lines(readAll(log)).size(), 6u) << "two records of three lines";
+    EXPECT_EQ(std::string(PlatformExchangeLogPath()), log);
+}
+
+TEST_F(CommLog, MovesToTheOlderGenerationAtOneMebibyte)
+{
+    ExchangeLogBegin("PC-Seite", "COM1", "9600");
+    ExchangeLogEnd("Ende");
+    const std::string older = log + ".1";
+    std::ofstream(older) << "the generation before\n";
+    // Filled to 50 bytes short of 1 MiB: the next header no longer fits.
+    std::size_t first = readAll(log).size();
+    std::ofstream(log, std::ios::app) << std::string((1 << 20) - 51 - first, 'x') << "\n";
+
+    ExchangeLogBegin("PC-Seite", "COM1", "9600");
+    send("AT\nAT&F\n");
+    ExchangeLogEnd("Ende");
+
+    std::string moved = readAll(older);
+    EXPECT_EQ(moved.size(), (std::size_t{1} << 20) - 50);
+    EXPECT_NE(moved.find(std::string(100, 'x')), std::string::npos) << "the full log moved";
+    EXPECT_EQ(moved.find("the generation before"), std::string::npos) << "one generation kept";
+    std::string now = readAll(log);
+    EXPECT_LT(now.size(), 1000u);
+    EXPECT_NE(now.find("-> AT&F\\n"), std::string::npos) << now;
+}
+
+TEST_F(CommLog, UnwritableLogIsSaidOnceAndTheBytesStillGo)
+{
+    std::ofstream(folder + "/state") << "a file where the folder should be";
+    std::fflush(stderr);
+    std::string errPath = folder + "/stderr";
+    int saved = dup(2);
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    dup2(fileno(err), 2);
+    for (int run = 0; run < 2; ++run) {
+        ExchangeLogBegin("PC-Seite", "COM1", "9600");
+        send("AT\n");
+        receive("\r\nOK\r\n");
+        ExchangeLogEnd("Ende");
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(err);
+
+    std::vector<std::string> said = lines(readAll(errPath));
+    ASSERT_EQ(said.size(), 1u) << readAll(errPath);
+    EXPECT_EQ(said[0].rfind("revuvodi: Protokoll " + log + " kann nicht geschrieben werden", 0), 0u)
+        << said[0];
+    EXPECT_EQ(device.received, "AT\nAT\n");
+}
+
+} // namespace

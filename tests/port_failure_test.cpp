@@ -1,0 +1,145 @@
+// A port that does not open, as the user meets it: the real error box with the reason as its
+// second line (and a screenshot of it), the same line on stderr and in the exchange log, and
+// the interface dialog offered afterwards as before.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "link/adapter_port.h"
+#include "link/exchange_dialog.h"
+#include "platform/testhooks.h"
+#include "platform/windows.h"
+#include "settings/current_settings.h"
+#include "ui/dialog_runners.h"
+#include "ui/program_handles.h"
+#include "revuvodi_version.h"
+
+namespace
+{
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Everything written to fd 2 while it is alive.
+struct StderrCapture {
+    std::string path = "/tmp/revuvodi-stderr-XXXXXX";
+    int saved = -1;
+    StderrCapture()
+    {
+        int fd = mkstemp(path.data());
+        std::fflush(stderr);
+        saved = dup(2);
+        dup2(fd, 2);
+        close(fd);
+    }
+    std::string finish()
+    {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::string text = readAll(path);
+        std::remove(path.c_str());
+        return text;
+    }
+};
+
+class PortFailure : public testing::Test
+{
+  protected:
+    std::string folder;
+
+    void SetUp() override
+    {
+        char dir[] = "/tmp/revuvodi-portfail-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        PlatformSetProfilePath((folder + "/win.ini").c_str());
+        instanceHandle = PlatformInstance();
+        CurrentSettings = CurrentSettingsRecord{};
+        copyField(CurrentSettings.portName, "COM2");
+        copyField(CurrentSettings.baudText, "9600");
+        copyField(CurrentSettings.localMsn, "12");
+        copyField(CurrentSettings.dialNumber, "012 345");
+        AdapterPort.commId = -1;
+    }
+    void TearDown() override
+    {
+        PlatformSetDialogHook(nullptr);
+        PlatformSetProfilePath(nullptr);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+};
+
+TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
+{
+    std::string device = folder + "/ttyUSB0";
+    WriteProfileString("SerialDevices", "COM2", device.c_str());
+
+    // The real box: photographed and answered once it is up.
+    QString shownText;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QMessageBox*>(widget); shown && shown->isVisible())
+                box = shown;
+        }
+        if (box == nullptr)
+            return;
+        shownText = box->text();
+        const char* build = std::getenv("REVUVODI_BUILD_DIR");
+        std::string shot = std::string(build ? build : ".") + "/screenshots/port-missing-box.png";
+        EXPECT_TRUE(box->grab().save(QString::fromStdString(shot), "PNG")) << shot;
+        box->buttons().first()->click();
+        watch.stop();
+    });
+    watch.start(50);
+    std::vector<std::string> offered;
+    PlatformSetDialogHook([&](HWND dialog) {
+        char caption[64];
+        GetWindowText(dialog, caption, sizeof caption);
+        offered.push_back(caption);
+        EndDialog(dialog, IDCANCEL);
+    });
+
+    StderrCapture err;
+    runPcSideExchange();
+    std::string said = err.finish();
+
+    std::string reasonUtf8 = device + " ist nicht vorhanden";
+    EXPECT_EQ(shownText.toStdString(), "kann COM2 nicht öffnen\n" + reasonUtf8);
+    // Qt's offscreen platform may say things of its own on stderr; ours is one line.
+    EXPECT_EQ(said.find("revuvodi: "), said.rfind("revuvodi: ")) << said;
+    EXPECT_NE(said.find("revuvodi: kann COM2 nicht öffnen: " + reasonUtf8 + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(offered, std::vector<std::string>{"Konfiguration "}) << "offered as before";
+    EXPECT_LT(AdapterPort.commId, 0);
+
+    std::string log = readAll(folder + "/state/revuvodi/exchange.log");
+    EXPECT_NE(log.find(" === revuvodi " REVUVODI_VERSION ", PC-Seite, COM2 = " + device +
+                       ", 9600 Baud\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" -- kann COM2 nicht öffnen: " + reasonUtf8 + "\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" == nicht gestartet\n"), std::string::npos) << log;
+}
+
+} // namespace

@@ -1,0 +1,450 @@
+// `revuvodi --send pc|eib` as a process without a display, against the simulated adapter:
+// the same bytes on the same ticks as the SEND dialog, the status texts on stdout, the exit
+// status of each kind of end, and SIGINT or SIGTERM closing the port.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "link/adapter_port.h"
+#include "link/at_exchange.h"
+#include "link/exchange_scripts.h"
+#include "platform/testhooks.h"
+#include "platform/windows.h"
+#include "settings/current_settings.h"
+#include "settings/profile_store.h"
+#include "sim_process.h"
+#include "ui/dialog_runners.h"
+#include "ui/program_handles.h"
+#include "revuvodi_version.h"
+
+namespace
+{
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::string visible(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes)
+        out += c == '\n' ? std::string("<LF>") : std::string(1, static_cast<char>(c));
+    return out;
+}
+
+// What the adapter received: each byte with the tick it came on, counted from the first byte.
+// A tick is 20 ms and more; the count is the gaps rounded to whole ticks, so that the
+// absolute times may drift while the pattern of ticks must match.
+struct Received {
+    std::string bytes;
+    std::vector<int> ticks;
+};
+
+Received received(const SimProcess& adapter)
+{
+    Received got;
+    std::istringstream in(readAll(adapter.recordPath));
+    double first = -1, previous = 0;
+    int tick = 0;
+    for (std::string line; std::getline(in, line);) {
+        double ms = 0;
+        unsigned hex = 0;
+        if (std::sscanf(line.c_str(), "%lf %x", &ms, &hex) != 2)
+            continue;
+        if (first < 0)
+            first = previous = ms;
+        tick += static_cast<int>(std::lround((ms - previous) / TickMilliseconds));
+        previous = ms;
+        got.bytes += static_cast<char>(hex);
+        got.ticks.push_back(tick);
+    }
+    return got;
+}
+
+struct ProgramRun {
+    int status = -1; // exit status, or 128 + signal for a death by signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with these arguments, no display in its environment, its exchange log
+// under `state`; sends `signal` after `signalAfterMs` when asked.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& state,
+                      int signal = 0, int signalAfterMs = 0)
+{
+    std::string out = state + "/stdout", err = state + "/stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("REVUVODI_WIN_INI");
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
+        std::vector<char*> argv{program.data()};
+        std::vector<std::string> copies = arguments;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (signal != 0) {
+        usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
+        kill(pid, signal);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProgramRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+}
+
+LRESULT CALLBACK plainOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+const std::vector<std::string> pcStatusLines = {
+    "Konfiguration des Trivo21 wird gestartet",
+    "Trivo wird identifiziert",
+    "S-Register werden eingestellt",
+    "EIB-Konfiguration wird abgefragt ",
+    "Trivo21 erfolgreich konfiguriert",
+    "Verbindung wird hergestellt",
+    "Verbindung aufgebaut, EIB-SW kann gestartet werden",
+};
+
+class SendCommand : public testing::Test
+{
+  protected:
+    std::string folder;
+    std::string profile;
+
+    static void SetUpTestSuite()
+    {
+        instanceHandle = PlatformInstance();
+        WNDCLASS windowClass = {};
+        windowClass.lpfnWndProc = plainOwnerProc;
+        windowClass.hInstance = instanceHandle;
+        windowClass.lpszClassName = "SendOwner";
+        RegisterClass(&windowClass);
+        mainWindow = CreateWindow("SendOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                  nullptr, nullptr, instanceHandle, nullptr);
+    }
+
+    void SetUp() override
+    {
+        char dir[] = "/tmp/revuvodi-send-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        profile = folder + "/win.ini";
+        PlatformSetProfilePath(profile.c_str());
+        setenv("XDG_STATE_HOME", (folder + "/dialog-state").c_str(), 1);
+        AdapterPort.commId = -1;
+    }
+    void TearDown() override
+    {
+        PlatformSetMessageBoxHook(nullptr);
+        PlatformSetProfilePath(nullptr);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    // The settings both ways of running read: port, speed, the PC side's number, timers and
+    // a current set "Anlage" whose record ends in `tDigits`.
+    void writeProfile(const std::string& device, const std::string& tDigits = "00",
+                      bool withNumbers = true)
+    {
+        std::ofstream(profile, std::ios::binary)
+            << "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nS27=3\r\nS28=2\r\n"
+            << (withNumbers
+                    ? "LOCAL_MSN=12\r\nCURRPAR=Anlage\r\nAnlage=X3 2 N012 M345 T" + tDigits + "\r\n"
+                    : "")
+            << "[SerialDevices]\r\nCOM1=" << device << "\r\n";
+    }
+
+    ProgramRun send(const std::string& side, int signal = 0, int afterMs = 0)
+    {
+        std::string state = folder + "/cli-state";
+        std::system(("mkdir -p '" + state + "'").c_str());
+        return runProgram({"--profile", profile, "--send", side}, state, signal, afterMs);
+    }
+    std::string cliLog() { return readAll(folder + "/cli-state/revuvodi/exchange.log"); }
+};
+
+TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
+{
+    struct Side {
+        const char* name;
+        void (*runner)();
+        std::vector<std::string> simOptions;
+        const char* endText;
+    };
+    const Side sides[] = {
+        {"pc", runPcSideExchange, {"--dial", "connect", "--dial-delay", "300"}, ConnectedText},
+        {"eib", runEibSideExchange, {"--firmware", "210-2"}, EibConfiguredText},
+    };
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        SimProcess cliAdapter;
+        ASSERT_TRUE(cliAdapter.start(side.simOptions));
+        writeProfile(cliAdapter.slave);
+        ProgramRun cli = send(side.name);
+        EXPECT_EQ(cli.status, 0) << cli.out << cli.err;
+        std::vector<std::string> printed = lines(cli.out);
+        ASSERT_FALSE(printed.empty()) << cli.err;
+        EXPECT_EQ(printed.back(), lines(side.endText).back()) << "the end text last";
+        if (std::string(side.name) == "pc") {
+            EXPECT_EQ(printed, pcStatusLines);
+        }
+
+        SimProcess dialogAdapter;
+        ASSERT_TRUE(dialogAdapter.start(side.simOptions));
+        writeProfile(dialogAdapter.slave);
+        loadSettings(mainWindow);
+        loadPortSettings();
+        ExchangeOutcome dialog = runExchange({side.runner});
+        ASSERT_TRUE(dialog.ended);
+        EXPECT_EQ(dialog.status, side.endText);
+
+        Received fromCli = received(cliAdapter);
+        Received fromDialog = received(dialogAdapter);
+        EXPECT_EQ(visible(fromCli.bytes), visible(fromDialog.bytes));
+        // Within a command every byte comes one tick after the other, the same both ways.
+        // Before a command the exchange waited for the adapter's reply, which lands where it
+        // lands between two ticks of another process: there one tick either way is allowed.
+        ASSERT_EQ(fromCli.ticks.size(), fromDialog.ticks.size());
+        for (std::size_t i = 1; i < fromCli.ticks.size(); ++i) {
+            SCOPED_TRACE("byte " + std::to_string(i) + " " + visible(fromCli.bytes.substr(i, 1)));
+            int cliGap = fromCli.ticks[i] - fromCli.ticks[i - 1];
+            int dialogGap = fromDialog.ticks[i] - fromDialog.ticks[i - 1];
+            if (cliGap <= 1 || dialogGap <= 1)
+                EXPECT_EQ(cliGap, dialogGap);
+            else
+                EXPECT_LE(std::abs(cliGap - dialogGap), 1);
+        }
+        EXPECT_GT(fromCli.bytes.size(), 60u);
+    }
+}
+
+TEST_F(SendCommand, OutcomesAndExitStatus)
+{
+    struct Case {
+        const char* label;
+        const char* side;
+        std::vector<std::string> simOptions; // empty: no adapter, COM1 leads nowhere
+        const char* tDigits;
+        bool withNumbers;
+        int status;
+        const char* lastLine; // of stdout; nullptr: nothing printed
+        const char* onStderr; // a line stderr must hold, or nullptr
+    };
+    const Case cases[] = {
+        {"connected",
+         "pc",
+         {"--dial-delay", "200"},
+         "00",
+         true,
+         0,
+         pcStatusLines.back().c_str(),
+         nullptr},
+        {"released",
+         "pc",
+         {"--dial", "release", "--dial-delay", "200"},
+         "00",
+         true,
+         1,
+         "Verbindung konnte nicht aufgebaut werden",
+         nullptr},
+        {"timed out",
+         "pc",
+         {"--fault", "silence"},
+         "00",
+         true,
+         1,
+         "Trivo21 konnte nicht konfiguriert werden",
+         nullptr},
+        {"EIB not allowed",
+         "eib",
+         {"--eib", "disallow"},
+         "00",
+         true,
+         1,
+         "Trivo21 erlaubt EIB-Protokoll nicht",
+         nullptr},
+        {"old firmware warned",
+         "eib",
+         {"--firmware", "210"},
+         "10",
+         true,
+         0,
+         "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
+         nullptr},
+        {"no device", "pc", {}, "00", true, 2, "ist nicht vorhanden", "ist nicht vorhanden"},
+        {"number missing",
+         "pc",
+         {"--dial-delay", "200"},
+         "00",
+         false,
+         2,
+         nullptr,
+         "revuvodi: ISDN-Nummer des Trivo21 beim EIB-Bus fehlt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SimProcess adapter;
+        std::string device = folder + "/ttyUSB9";
+        if (!c.simOptions.empty()) {
+            ASSERT_TRUE(adapter.start(c.simOptions));
+            device = adapter.slave;
+        }
+        writeProfile(device, c.tDigits, c.withNumbers);
+        ProgramRun run = send(c.side);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        std::vector<std::string> printed = lines(run.out);
+        if (c.lastLine == nullptr) {
+            EXPECT_TRUE(printed.empty()) << run.out;
+        } else {
+            ASSERT_FALSE(printed.empty()) << run.err;
+            EXPECT_NE(printed.back().find(c.lastLine), std::string::npos) << run.out;
+        }
+        if (c.onStderr != nullptr) {
+            EXPECT_NE(run.err.find(c.onStderr), std::string::npos) << run.err;
+        }
+        if (std::string(c.label) == "old firmware warned") {
+            // The warning is printed where the dialog would show its box, and the
+            // exchange goes on.
+            std::string out = run.out;
+            std::size_t registers = out.find("S-Register werden eingestellt\n");
+            std::size_t warning = out.find("Achtung: Die aktuelle Firmware kann keine Nullen "
+                                           "voranstellen!\n");
+            EXPECT_NE(warning, std::string::npos) << out;
+            EXPECT_LT(registers, warning) << out;
+            EXPECT_LT(warning, out.find("EIB-Konfiguration wird abgefragt")) << out;
+        }
+        if (std::string(c.label) == "no device") {
+            EXPECT_NE(run.out.find("Fehler: kann COM1 nicht \xC3\xB6"
+                                   "ffnen\n"),
+                      std::string::npos)
+                << run.out;
+        }
+    }
+    // A wrong option needs no adapter and no display.
+    ProgramRun wrong = runProgram({"--send", "modem"}, folder);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("revuvodi: --send erwartet pc oder eib"), std::string::npos);
+}
+
+TEST_F(SendCommand, SignalsCloseThePortAndEndWithTheirStatus)
+{
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        SimProcess adapter;
+        // The call is never answered: the exchange waits for it when the signal comes.
+        ASSERT_TRUE(adapter.start({"--dial", "silent"}));
+        writeProfile(adapter.slave);
+        std::remove((folder + "/cli-state/revuvodi/exchange.log").c_str());
+        ProgramRun run = send("pc", c.signal, 2000);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        std::string log = cliLog();
+        EXPECT_NE(log.find("-> ATD012 345\\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("-- beendet durch Signal " + std::to_string(c.signal) + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("== abgebrochen\n"), std::string::npos) << log;
+        // Closed: this process opens the port at once.
+        int id = OpenComm("COM1", 64, 64);
+        EXPECT_GE(id, 0);
+        CloseComm(id);
+    }
+}
+
+TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
+{
+    SimProcess adapter;
+    ASSERT_TRUE(adapter.start({}));
+    std::string missing = folder + "/ttyUSB9";
+    writeProfile(adapter.slave);
+    const std::string state = folder;
+
+    ProgramRun mapped = runProgram({"--profile", profile, "--map", "com2=" + missing}, state);
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_EQ(mapped.out, "COM2 = " + missing + ", eingetragen in " + profile +
+                              "\nZustand: " + missing + " ist nicht vorhanden\n");
+    std::string text = readAll(profile);
+    EXPECT_NE(text.find("[ZELK_REVUVODI]\r\nCOM=COM1\r\n"), std::string::npos)
+        << "the rest of the file as it was";
+    EXPECT_NE(text.find("COM2=" + missing + "\r\n"), std::string::npos) << text;
+
+    ProgramRun ports = runProgram({"--profile", profile, "--ports"}, state);
+    EXPECT_EQ(ports.status, 0) << ports.err;
+    std::vector<std::string> shown = lines(ports.out);
+    ASSERT_GE(shown.size(), 5u) << ports.out;
+    EXPECT_EQ(shown[0], "Profil: " + profile);
+    EXPECT_EQ(shown[1], "COM1 = " + adapter.slave + " ([SerialDevices]): nutzbar");
+    EXPECT_EQ(shown[2],
+              "COM2 = " + missing + " ([SerialDevices]): " + missing + " ist nicht vorhanden");
+    EXPECT_EQ(shown[3].rfind("COM3 = /dev/ttyS2 (Voreinstellung): ", 0), 0u) << shown[3];
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out; // the beginning of stdout
+        const char* err; // the beginning of stderr
+    } calls[] = {
+        {{"--version"}, 0, "revuvodi " REVUVODI_VERSION "\n", ""},
+        {{"-platform", "offscreen", "--version"}, 0, "revuvodi " REVUVODI_VERSION "\n", ""},
+        {{"--help"}, 0, "Aufruf: revuvodi [Option]\n", ""},
+        {{"--map", "COM5=/dev/ttyUSB0"}, 2, "", "revuvodi: --map erwartet COMn=GER\xC3\x84T"},
+        {{"--map", "COM1=ttyUSB0"}, 2, "", "revuvodi: --map braucht den vollst"},
+        {{"--frobnicate"},
+         2,
+         "",
+         "revuvodi: unbekannte Option \xE2\x80\x9E--frobnicate\xE2\x80\x9C\nHilfe: revuvodi "
+         "--help\n"},
+        {{}, 2, "", "revuvodi: kein Bildschirm"},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());
+        ProgramRun run = runProgram(call.arguments, state);
+        EXPECT_EQ(run.status, call.status) << run.err;
+        EXPECT_EQ(run.out.rfind(call.out, 0), 0u) << run.out;
+        EXPECT_EQ(run.err.rfind(call.err, 0), 0u) << run.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// One exchange without a window: the SEND dialog's own procedure and engine run on the
+// platform's offscreen screen, and what the user would read in it is printed instead.
+#include "ui/send_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/exchange_dialog.h"
+#include "link/exchange_record.h"
+#include "link/exchange_scripts.h"
+#include "platform/entry.h"
+#include "platform/text.h"
+#include "settings/current_settings.h"
+#include "settings/profile_store.h"
+#include "ui/dialog_runners.h"
+#include "ui/program_handles.h"
+
+namespace
+{
+
+const char notConfiguredText[] = "COM oder BAUD fehlt im Profil";
+const char signalText[] = "beendet durch Signal %d";
+
+struct WindowlessRun {
+    bool running;
+    DLGPROC side;
+    char shown[256]; // the status text printed last
+    bool ended;      // the exchange came to one of its ends
+    int status;      // the exit status
+} run;
+
+// A status text may hold several lines ("\r\n"); each is a line of its own on stdout.
+void printStatus(HWND dialog)
+{
+    char text[sizeof run.shown];
+    GetDlgItemText(dialog, StatusField, text, sizeof text);
+    if (text[0] == '\0' || std::strcmp(text, run.shown) == 0)
+        return;
+    copyField(run.shown, text);
+    for (char* line = text; line != nullptr;) {
+        char* next = std::strstr(line, "\r\n");
+        if (next != nullptr) {
+            *next = '\0';
+            next += 2;
+        }
+        std::printf("%s\n", AnsiToUtf8(line).c_str());
+        line = next;
+    }
+    std::fflush(stdout);
+}
+
+bool succeeded(const char* endText)
+{
+    return std::strcmp(endText, ConnectedText) == 0 ||
+           std::strcmp(endText, EibConfiguredText) == 0 ||
+           std::strcmp(endText, EibConfiguredPartlyText) == 0;
+}
+
+// The exchange has ended when its button reads "OK"; it is pressed at once, which closes the
+// port and ends the dialog as the user's press would.
+void finishIfEnded(HWND dialog)
+{
+    char button[16];
+    GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
+    if (run.ended || std::strcmp(button, OkButtonText) != 0)
+        return;
+    run.ended = true;
+    run.status = succeeded(run.shown) ? 0 : 1;
+    run.side(dialog, WM_COMMAND, ExchangeButton, 0);
+}
+
+void endOnSignal(HWND dialog)
+{
+    char note[40];
+    std::snprintf(note, sizeof note, signalText, PlatformEndingSignal());
+    noteExchangeRecord(note);
+    run.ended = true;
+    run.status = 128 + PlatformEndingSignal();
+    run.side(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+BOOL CALLBACK windowlessExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ENDSESSION: endOnSignal(dialog); return TRUE;
+    // A message box is up: what the dialog shows behind it comes first.
+    case WM_ENTERIDLE: printStatus(dialog); return FALSE;
+    }
+    BOOL result = run.side(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG || message == WM_TIMER) {
+        printStatus(dialog);
+        finishIfEnded(dialog);
+    }
+    return result;
+}
+
+} // namespace
+
+bool exchangeWithoutWindow()
+{
+    return run.running;
+}
+
+void noteSettingsDialogNotShown(BOOL interfaceDialog)
+{
+    // A port that does not open has said why already, on stderr and in the box's lines.
+    if (interfaceDialog && isEmptyText(CurrentSettings.portName))
+        ReportProblem(notConfiguredText);
+    else if (interfaceDialog && isEmptyText(CurrentSettings.baudText))
+        ReportProblem(notConfiguredText);
+    else if (!interfaceDialog && missingNumberText() != nullptr)
+        ReportProblem(missingNumberText());
+}
+
+int runExchangeWithoutWindow(int side)
+{
+    loadSettings(mainWindow);
+    loadPortSettings();
+    run = WindowlessRun{};
+    run.running = true;
+    run.side = side == 1 ? pcSideExchangeProc : eibSideExchangeProc;
+    run.status = 2; // until the exchange has come to an end
+    runDialog("Send", windowlessExchangeProc);
+    run.running = false;
+    return run.status;
+}
