@@ -118,9 +118,15 @@ QFont platformSystemFont()
 {
     // A bold sans-serif in whole pixels without smoothing, like the classic system font of
     // 16-colour screens; the pixel size keeps text the same size whatever the screen's DPI.
+    // Unsmoothed glyphs can only stand on whole pixels: with the fractional advances of the
+    // default hinting each letter was rounded on its own, and words showed gaps. Full hinting
+    // gives every letter a whole-pixel advance of the font's own, and without kerning a text is
+    // as wide as its letters, as the program's platform has it.
     QFont font;
     font.setFamilies(QStringList{"Liberation Sans", "DejaVu Sans", "Arial", "Helvetica"});
     font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
     font.setPixelSize(13);
     font.setWeight(QFont::Bold);
     return font;
