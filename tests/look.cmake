@@ -1,0 +1,5 @@
+# How the windows look and what assistive technology finds in them: group box titles, the
+# accessible tree of every window, and the main window at twice the size.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+revuvodi_add_test(look_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp
+  LIBS Qt6::Test)
