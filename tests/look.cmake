@@ -3,3 +3,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 revuvodi_add_test(look_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp
   LIBS Qt6::Test)
+# Its own process: the scale is read once, when the application starts.
+revuvodi_add_test(look_scaled_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/look_scaled_test.cpp
+  LIBS Qt6::Test)
