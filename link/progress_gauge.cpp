@@ -55,6 +55,8 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
         DeleteObject(tile); // a focus change alone draws nothing
         return;
     }
+    // A screen reader reads the gauge as the cells it shows coloured.
+    PlatformSetProgressValue(request->hwndItem, look.coloured, GaugeCells);
     HDC memory = CreateCompatibleDC(request->hDC);
     if (memory == nullptr) {
         DeleteObject(tile);

@@ -240,6 +240,7 @@ void PlatformInit(int* argc, char** argv)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    platformInstallAccessibility();
 }
 
 void platformEnsureApp()

@@ -439,6 +439,7 @@ void platformLinkControls(PlatformWindow* dialog)
         if (control->control == ControlKind::GroupBox)
             widget->lower();
     }
+    platformNameUnlabelledControls(dialog);
 }
 
 void platformSendDrawItem(PlatformWindow* control, UINT action)

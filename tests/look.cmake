@@ -6,3 +6,5 @@ revuvodi_add_test(look_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/look_test.
 # Its own process: the scale is read once, when the application starts.
 revuvodi_add_test(look_scaled_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/look_scaled_test.cpp
   LIBS Qt6::Test)
+revuvodi_add_test(accessible_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/accessible_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange_fixture.cpp LIBS Qt6::Test)

@@ -17,9 +17,16 @@ constexpr int speedList = 102;
 constexpr int msnField = 103;
 constexpr int helpButton = 3;
 constexpr int switchPicture = 888;
+constexpr int boxPicture = 889;
 
 const char* const portNames[] = {"COM1", "COM2", "COM3", "COM4"};
 const char speedText[] = "9600";
+// What a screen reader says for the speed list and the two pictures, which show no text.
+const char SpeedListName[] = "Baudrate";
+const char SwitchPictureName[] =
+    "Acht Schiebeschalter auf rotem Grund, Schalter 4 und 8 in der Gegenstellung";
+const char BoxPictureName[] =
+    "Drehschalter der Steuer-Box zwischen \"Aus\" und \"Ein\", auf \"Ein\"";
 
 BOOL openInterfaceDialog(HWND dialog)
 {
@@ -33,6 +40,9 @@ BOOL openInterfaceDialog(HWND dialog)
         SendDlgItemMessage(dialog, speedList, LB_SETCURSEL, 0, 0);
     SendDlgItemMessage(dialog, msnField, EM_LIMITTEXT, sizeof CurrentSettings.localMsn - 1, 0);
     SetDlgItemText(dialog, msnField, CurrentSettings.localMsn);
+    PlatformSetAccessibleName(GetDlgItem(dialog, speedList), SpeedListName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, switchPicture), SwitchPictureName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, boxPicture), BoxPictureName);
     return TRUE;
 }
 
