@@ -5,10 +5,31 @@
 #include "link/exchange_scripts.h"
 #include "link/progress_gauge.h"
 
+namespace
+{
+
+// What a screen reader says for the fields and the gauge, which have no labels.
+const char CommandFieldName[] = "Gesendeter Befehl";
+const char ReplyFieldName[] = "Antwort des Trivo21";
+const char GaugeName[] = "Fortschritt";
+const char StatusFieldName[] = "Meldung";
+
+void nameExchangeFields(HWND dialog)
+{
+    PlatformSetAccessibleName(GetDlgItem(dialog, CommandField), CommandFieldName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, ReplyField), ReplyFieldName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, GaugeControl), GaugeName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, StatusField), StatusFieldName);
+}
+
+} // namespace
+
 BOOL CALLBACK pcSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: return startExchange(dialog, pcExchange, PcSideScript);
+    case WM_INITDIALOG:
+        nameExchangeFields(dialog);
+        return startExchange(dialog, pcExchange, PcSideScript);
     case WM_TIMER: tickExchange(dialog, pcExchange, PcSideScript); return FALSE;
     case WM_COMMAND: return endOnButton(dialog, wParam);
     case WM_DRAWITEM:
@@ -21,7 +42,9 @@ BOOL CALLBACK pcSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 BOOL CALLBACK eibSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: return startExchange(dialog, eibExchange, EibSideScript);
+    case WM_INITDIALOG:
+        nameExchangeFields(dialog);
+        return startExchange(dialog, eibExchange, EibSideScript);
     case WM_TIMER: tickExchange(dialog, eibExchange, EibSideScript); return FALSE;
     case WM_COMMAND: return endOnButton(dialog, wParam);
     case WM_DRAWITEM:

@@ -53,6 +53,8 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     }
     if (!picture)
         return;
+    // A screen reader reads the gauge as the cells it shows coloured.
+    PlatformSetProgressValue(request->hwndItem, look.coloured, GaugeCells);
     // The empty cells follow the coloured ones; all of them when the tile did not draw.
     int first = drawn == BitmapDrawn ? look.coloured : 0;
     cells.x += GaugeCellWidth * first;

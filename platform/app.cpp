@@ -35,6 +35,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/gdi_internal.h"
 #include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
@@ -282,6 +283,7 @@ void PlatformInit(int* argc, char** argv)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    platformInstallAccessibility();
 }
 
 void platformEnsureApp()
@@ -382,9 +384,11 @@ DWORD PlatformSurfacePixel(HWND handle, int x, int y)
     if (window == nullptr)
         return 0;
     if (!window->surface.isNull()) {
-        if (!window->surface.rect().contains(x, y))
+        if (!platformSurfaceRect(window->surface).contains(x, y))
             return 0;
-        return static_cast<DWORD>(window->surface.pixel(x, y)) & 0xFFFFFF;
+        // The first device pixel of the window pixel (x, y).
+        const QPoint at = QPointF(QPointF(x, y) * window->surface.devicePixelRatio()).toPoint();
+        return static_cast<DWORD>(window->surface.pixel(at)) & 0xFFFFFF;
     }
     if (!window->widget)
         return 0;

@@ -15,6 +15,7 @@
 
 #include "platform/dialog_lists.h"
 #include "platform/gdi_internal.h"
+#include "platform/group_box.h"
 #include "platform/text.h"
 #include "platform/window_internal.h"
 
@@ -204,9 +205,7 @@ QWidget* makeButton(PlatformWindow* control, QWidget* parent)
     }
     case BS_GROUPBOX: {
         control->control = ControlKind::GroupBox;
-        auto* group = new QGroupBox(parent);
-        group->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return group;
+        return platformMakeGroupBox(parent);
     }
     default: {
         control->control = ControlKind::PushButton;
@@ -440,6 +439,7 @@ void platformLinkControls(PlatformWindow* dialog)
         if (control->control == ControlKind::GroupBox)
             widget->lower();
     }
+    platformNameUnlabelledControls(dialog);
 }
 
 void platformSendDrawItem(PlatformWindow* control, UINT action)

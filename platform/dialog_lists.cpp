@@ -153,6 +153,15 @@ class OneItemList : public QFrame
         return false;
     }
 
+    // The text in view, and whether it is the selection; nothing for an empty list.
+    void itemInView(QString* text, bool* chosen) const
+    {
+        int top = bar_->value();
+        bool any = top < count();
+        *text = any ? platformToQt(texts_[static_cast<std::size_t>(top)]) : QString();
+        *chosen = any && top == selected_;
+    }
+
   protected:
     void paintEvent(QPaintEvent* event) override
     {
@@ -458,6 +467,15 @@ QWidget* platformMakeComboBox(PlatformWindow* control, const DialogItemTemplate&
 {
     control->control = ControlKind::Generic;
     return new DropDownCombo(control, item, parent);
+}
+
+bool platformListItemInView(const PlatformWindow* control, QString* text, bool* chosen)
+{
+    const auto* list = dynamic_cast<const OneItemList*>(control->widget.data());
+    if (list == nullptr)
+        return false;
+    list->itemInView(text, chosen);
+    return true;
 }
 
 bool platformListControlMessage(PlatformWindow* control, UINT message, WPARAM wParam, LPARAM lParam,

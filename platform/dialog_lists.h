@@ -8,6 +8,9 @@
 //   platformListControlMessage(...)              answers the LB_, CB_ and EM_LIMITTEXT
 //                                                messages and a combo box's text; false for
 //                                                what the other controls' procedure answers
+//   platformListItemInView(control, text, chosen) a list box's text in view (empty for an
+//                                                empty list) and whether it is the selection;
+//                                                false for a control that is no list box
 #pragma once
 
 #include "platform/window_internal.h"
@@ -15,5 +18,6 @@
 QWidget* platformMakeListBox(PlatformWindow* control, QWidget* parent);
 QWidget* platformMakeComboBox(PlatformWindow* control, const DialogItemTemplate& item,
                               QWidget* parent);
+bool platformListItemInView(const PlatformWindow* control, QString* text, bool* chosen);
 bool platformListControlMessage(PlatformWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
                                 LRESULT* result);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -95,7 +96,15 @@ void freeObject(PlatformGdiObject* object)
 // What a drawing call may touch, in surface coordinates.
 QRect drawableArea(const PlatformDc* dc)
 {
-    return dc->surface == nullptr ? QRect() : dc->clip & dc->surface->rect();
+    return dc->surface == nullptr ? QRect() : dc->clip & platformSurfaceRect(*dc->surface);
+}
+
+// The device pixels of a rectangle in window pixels.
+QRect devicePixels(const QRect& area, qreal ratio)
+{
+    if (ratio == 1.0)
+        return area;
+    return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
 }
 
 void reportChange(PlatformDc* dc, const QRect& touched)
@@ -114,13 +123,26 @@ template <typename F> void forEachDc(F f)
 
 } // namespace
 
+QRect platformSurfaceRect(const QImage& surface)
+{
+    if (surface.devicePixelRatio() == 1.0)
+        return surface.rect();
+    return QRect(QPoint(0, 0), surface.deviceIndependentSize().toSize());
+}
+
 QFont platformSystemFont()
 {
     // A bold sans-serif in whole pixels without smoothing, like the classic system font of
     // 16-colour screens; the pixel size keeps text the same size whatever the screen's DPI.
+    // Unsmoothed glyphs can only stand on whole pixels: with the fractional advances of the
+    // default hinting each letter was rounded on its own, and words showed gaps. Full hinting
+    // gives every letter a whole-pixel advance of the font's own, and without kerning a text is
+    // as wide as its letters, as the program's platform has it.
     QFont font;
     font.setFamilies(QStringList{"Liberation Sans", "DejaVu Sans", "Arial", "Helvetica"});
     font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
     font.setPixelSize(13);
     font.setWeight(QFont::Bold);
     return font;
@@ -300,15 +322,18 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     const QPoint shift = destination->origin + QPoint(x, y) - from;
     // Where the source has no pixels the destination keeps its own: the gauge copies each
     // tile with the extent of the whole remaining row and lets the next tile overdraw it.
-    const QRect available = source->surface == nullptr
-                                ? QRect()
-                                : QRect(from, QSize(width, height)) & source->surface->rect();
+    const QRect available = source->surface == nullptr ? QRect()
+                                                       : QRect(from, QSize(width, height)) &
+                                                             platformSurfaceRect(*source->surface);
     const QRect target = available.translated(shift) & drawableArea(destination);
     if (target.isEmpty())
         return TRUE;
     QImage* into = destination->surface;
     const QImage* outOf = source->surface;
-    if (into != outOf && into->format() == outOf->format() && into->depth() == 32) {
+    const qreal intoRatio = into->devicePixelRatio();
+    const qreal outOfRatio = outOf->devicePixelRatio();
+    if (into != outOf && into->format() == outOf->format() && into->depth() == 32 &&
+        intoRatio == 1.0 && outOfRatio == 1.0) {
         // The common case (tiles and pictures onto a window): rows copied as they are.
         const QRect origin = target.translated(-shift);
         const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
@@ -323,10 +348,14 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         }
     } else {
         // A copy first: source and destination may be the same surface, overlapping.
-        const QImage piece = outOf->copy(target.translated(-shift));
+        const QImage piece = outOf->copy(devicePixels(target.translated(-shift), outOfRatio));
         QPainter painter(into);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(target.topLeft(), piece);
+        // A bitmap onto a surface of more device pixels is scaled once, here: by whole
+        // factors pixel for pixel, by others smoothly.
+        const qreal factor = intoRatio / outOfRatio;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, factor != std::floor(factor));
+        painter.drawImage(QRectF(target), piece);
     }
     reportChange(destination, target);
     return TRUE;

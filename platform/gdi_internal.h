@@ -9,6 +9,8 @@
 //   platformIsGdiObject(object), platformIsDc(dc)      true for a live (or stock) handle
 //   platformBrushColor(brush, color)                   false for NULL_BRUSH or a bad handle
 //   platformDcFont(dc)                                 the font the DC draws text in
+//   platformSurfaceRect(surface)                       a surface's area in window pixels,
+//                                                      whatever its device pixel ratio
 #pragma once
 
 #include <QColor>
@@ -63,3 +65,7 @@ bool platformIsGdiObject(HGDIOBJ object);
 bool platformIsDc(HDC dc);
 bool platformBrushColor(HBRUSH brush, QColor* color);
 QFont platformDcFont(HDC dc);
+
+// A surface may hold more device pixels than window pixels (a screen at 200 %): drawing
+// calls take window pixels, and QPainter puts text and pictures at device resolution.
+QRect platformSurfaceRect(const QImage& surface);

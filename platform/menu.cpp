@@ -163,6 +163,18 @@ int CheckMenuItem(HMENU handle, UINT id, UINT flags)
     return -1;
 }
 
+int GetMenuString(HMENU handle, UINT id, LPSTR buffer, int size, UINT flags)
+{
+    PlatformMenu* menu = liveMenu(handle);
+    if (menu == nullptr || flags != MF_BYCOMMAND)
+        return 0;
+    for (const PlatformMenu::Item& item : menu->items) {
+        if (item.id == id && item.action)
+            return platformCopyText(platformFromQt(item.action->text()), buffer, size);
+    }
+    return 0;
+}
+
 void platformForgetMenu(PlatformWindow* window)
 {
     if (PlatformMenu* menu = window->menu) {

@@ -5,6 +5,9 @@
 //   GetMenu(window)                  the attached menu, or nullptr
 //   CheckMenuItem(menu, id, flags)   MF_CHECKED / MF_UNCHECKED (by command); the previous state
 //                                    (MF_CHECKED or MF_UNCHECKED), or -1 when there is no such item
+//   GetMenuString(menu, id, buffer, size, MF_BYCOMMAND)  the item's text (Windows-1252, with
+//                                    its '&'), at most size-1 bytes; the bytes copied, 0 when
+//                                    there is no such item
 //   Ctl3dRegister, Ctl3dAutoSubclass, Ctl3dUnregister
 //                                    grey dialog faces with raised and sunken controls for
 //                                    every dialog; TRUE
@@ -41,6 +44,7 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
 int CheckMenuItem(HMENU menu, UINT id, UINT flags);
+int GetMenuString(HMENU menu, UINT id, LPSTR buffer, int size, UINT flags);
 
 BOOL Ctl3dRegister(HINSTANCE instance);
 BOOL Ctl3dAutoSubclass(HINSTANCE instance);

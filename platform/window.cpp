@@ -128,8 +128,12 @@ class ClassWindowWidget : public QWidget
   protected:
     void paintEvent(QPaintEvent* event) override
     {
+        // The surface may hold more pixels than the window (a screen at 200 %).
+        const QRect area = event->rect();
+        const qreal ratio = window_->surface.devicePixelRatio();
         QPainter painter(this);
-        painter.drawImage(event->rect(), window_->surface, event->rect());
+        painter.drawImage(QRectF(area), window_->surface,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     }
 
     void resizeEvent(QResizeEvent* event) override
@@ -582,6 +586,23 @@ void platformSetMenuBar(PlatformWindow* window, QWidget* bar)
 
 // ---- Surfaces -------------------------------------------------------------------------------
 
+namespace
+{
+
+// A class window's surface has the pixels of its screen, so that text and pictures drawn
+// into it are sharp at any scale. An owner-drawn control only ever shows bitmaps, which the
+// screen scales once as well as a surface would.
+qreal surfaceRatio(const PlatformWindow* window)
+{
+    if (window->kind != WindowKind::Class)
+        return 1.0;
+    if (window->widget)
+        return window->widget->devicePixelRatioF();
+    return qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
 QColor platformBackground(const PlatformWindow* window)
 {
     QColor colour;
@@ -595,26 +616,30 @@ QColor platformBackground(const PlatformWindow* window)
 void platformResizeSurface(PlatformWindow* window, QSize size, QColor fill)
 {
     size = size.expandedTo(QSize(1, 1));
-    if (window->surface.size() == size)
+    const qreal ratio = surfaceRatio(window);
+    if (platformSurfaceRect(window->surface).size() == size &&
+        window->surface.devicePixelRatio() == ratio)
         return;
-    QImage grown(size, QImage::Format_RGB32);
+    QImage grown(QSizeF(QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    grown.setDevicePixelRatio(ratio);
     grown.fill(fill);
     QRect kept;
     if (!window->surface.isNull()) {
         QPainter painter(&grown);
         painter.drawImage(0, 0, window->surface);
-        kept = window->surface.rect();
+        kept = platformSurfaceRect(window->surface);
     }
     window->surface = std::move(grown);
+    const QRect area = platformSurfaceRect(window->surface);
     if (window->ownDc != nullptr)
-        window->ownDc->clip = window->surface.rect();
+        window->ownDc->clip = area;
     if (window->kind != WindowKind::Class)
         return;
     UINT classStyle = window->windowClass ? window->windowClass->record.style : 0;
     if (kept.isNull() || (classStyle & (CS_HREDRAW | CS_VREDRAW)))
-        window->invalid = window->surface.rect();
-    else if (kept != window->surface.rect())
-        window->invalid |= window->surface.rect();
+        window->invalid = area;
+    else if (kept != area)
+        window->invalid |= area;
     window->erase = true;
 }
 
@@ -669,7 +694,7 @@ void EndPaint(HWND handle, const PAINTSTRUCT* paint)
         return;
     PlatformWindow* window = platformLive(handle);
     if (window != nullptr && paint->hdc == window->ownDc) {
-        window->ownDc->clip = window->surface.rect();
+        window->ownDc->clip = platformSurfaceRect(window->surface);
         return;
     }
     if (window == nullptr && handle != nullptr) {
@@ -690,7 +715,7 @@ HDC GetDC(HWND handle)
     if (window->ownDc != nullptr)
         return window->ownDc;
     QPointer<QWidget> widget = window->widget;
-    return platformSurfaceDc(&window->surface, window->surface.rect(), QPoint(0, 0),
+    return platformSurfaceDc(&window->surface, platformSurfaceRect(window->surface), QPoint(0, 0),
                              [widget](const QRect& r) {
                                  if (widget)
                                      widget->update(r);
@@ -806,8 +831,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     platformResizeSurface(window, widget->size(), platformBackground(window));
     if (windowClass->record.style & CS_OWNDC) {
         QPointer<QWidget> guarded = widget;
-        window->ownDc = platformSurfaceDc(&window->surface, window->surface.rect(), QPoint(0, 0),
-                                          [guarded](const QRect& r) {
+        window->ownDc = platformSurfaceDc(&window->surface, platformSurfaceRect(window->surface),
+                                          QPoint(0, 0), [guarded](const QRect& r) {
                                               if (guarded)
                                                   guarded->update(r);
                                           });

@@ -135,6 +135,12 @@ QRect platformDialogRect(const PlatformWindow* dialog, int x, int y, int cx, int
 void platformSetMenuBar(PlatformWindow* window, QWidget* bar); // nullptr takes the bar away
 void platformForgetMenu(PlatformWindow* window);               // at the window's end
 
+// Assistive technology: Qt's accessibility interfaces for our windows (accessible.cpp)
+void platformInstallAccessibility();
+// Fields that show no text of their own take the name of their label (after the controls
+// are made and placed).
+void platformNameUnlabelledControls(PlatformWindow* dialog);
+
 // Painting
 void platformPaintNow(PlatformWindow* window);
 void platformResizeSurface(PlatformWindow* window, QSize size, QColor fill);

@@ -1,6 +1,7 @@
 // Everything the program may use of its platform.
 #pragma once
 
+#include "platform/accessible.h"
 #include "platform/comm.h"
 #include "platform/comm_log.h"
 #include "platform/dialog.h"

@@ -496,6 +496,41 @@ TEST_F(gdi, TextOutReadsWindows1252AndUsesTheSelectedFont)
     EXPECT_TRUE(DeleteObject(font));
 }
 
+// Unsmoothed letters stand on whole pixels. Drawn with fractional advances each letter was
+// rounded on its own and words showed gaps ("Musterst adt"); with the font's own whole-pixel
+// advances a text drawn at once is exactly its letters drawn one after another.
+TEST_F(gdi, TextOutPlacesEveryLetterAtTheFontsOwnAdvance)
+{
+    needGui();
+    const QFontMetrics metrics(platformSystemFont());
+    const char* const texts[] = {
+        "Musterstadt",
+        "Bereitschaftsbetrieb",
+        "ZELK GmbH, 12345 Musterstadt",
+        "Konfigurieren und Verbindung aufbauen",
+        "Informationen zu Trivo21",
+        "AVATAR Tea", // pairs a kerning font would move closer
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const std::string whole(text);
+        Surface once({340, 30}, {}, {}, white);
+        Surface letters({340, 30}, {}, {}, white);
+        ASSERT_TRUE(TextOut(once.dc, 3, 5, text, static_cast<int>(whole.size())));
+        int x = 3;
+        for (char letter : whole) {
+            ASSERT_TRUE(TextOut(letters.dc, x, 5, &letter, 1));
+            x += metrics.horizontalAdvance(QChar(static_cast<unsigned char>(letter)));
+        }
+        EXPECT_EQ(metrics.horizontalAdvance(QString::fromLatin1(text)), x - 3)
+            << "the text is not as wide as its letters";
+        const QRect ink = darkArea(once.image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_LE(ink.right(), x) << "ink beyond the advance";
+        EXPECT_TRUE(once.image == letters.image) << "letters placed apart from their advances";
+    }
+}
+
 TEST_F(gdi, TextOutWithoutAGuiApplicationFailsQuietly)
 {
     if (qGuiApp != nullptr)

@@ -74,14 +74,19 @@ void drawText(HDC window, int x, int y, const char* text)
 }
 
 // The three buttons side by side from the top left; a held one shows its pressed picture.
+// Assistive technology learns where each is and whether it is held: it has no control.
 void drawButtonRow(HDC window, bool large)
 {
+    const int size = large ? 100 : 36;
     for (int i = 0; i < 3; ++i) {
         const BarButton& button = buttons[i];
         bool held = (pressedButton & button.bit) != 0;
         const char* picture = large ? (held ? button.largeHeld : button.largePicture)
                                     : (held ? button.smallHeld : button.smallPicture);
-        drawPicture(window, picture, (large ? 100 : 36) * i, 0);
+        drawPicture(window, picture, size * i, 0);
+        const RECT place = {size * i, 0, size * (i + 1), size};
+        PlatformSetHotRegion(mainWindow, static_cast<int>(button.command), &place,
+                             held ? HR_PRESSED : 0);
     }
 }
 

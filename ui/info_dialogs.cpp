@@ -9,6 +9,10 @@
 namespace
 {
 
+constexpr int logoButton = 106;
+// What a screen reader says for the logo, which shows no text.
+const char LogoName[] = "Logo der ZELK GmbH";
+
 void drawLogo(const DRAWITEMSTRUCT* request)
 {
     drawBitmap(request->hDC, instanceHandle, "logo", itemPlace(request));
@@ -19,7 +23,9 @@ void drawLogo(const DRAWITEMSTRUCT* request)
 BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG:
+        PlatformSetAccessibleName(GetDlgItem(dialog, logoButton), LogoName);
+        return TRUE;
     case WM_COMMAND: EndDialog(dialog, 1); return TRUE;
     case WM_DRAWITEM: drawLogo(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return FALSE;
     }

@@ -20,6 +20,12 @@ const char* const portNames[] = {"COM1", "COM2", "COM3", "COM4"};
 const char speedText[] = "9600";
 const char deviceNoneText[] = "kein Ger\xE4t";
 const char defaultDeviceText[] = " (Voreinstellung)";
+// What a screen reader says for the speed list and the two pictures, which show no text.
+const char SpeedListName[] = "Baudrate";
+const char SwitchPictureName[] =
+    "Acht Schiebeschalter auf rotem Grund, Schalter 4 und 8 in der Gegenstellung";
+const char BoxPictureName[] =
+    "Drehschalter der Steuer-Box zwischen \"Aus\" und \"Ein\", auf \"Ein\"";
 
 BOOL openInterfaceDialog(HWND dialog)
 {
@@ -34,6 +40,9 @@ BOOL openInterfaceDialog(HWND dialog)
     SendDlgItemMessage(dialog, msnField, EM_LIMITTEXT, sizeof CurrentSettings.localMsn - 1, 0);
     SetDlgItemText(dialog, msnField, CurrentSettings.localMsn);
     EnableControlToolTip(GetDlgItem(dialog, portList));
+    PlatformSetAccessibleName(GetDlgItem(dialog, speedList), SpeedListName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, switchPicture), SwitchPictureName);
+    PlatformSetAccessibleName(GetDlgItem(dialog, boxPicture), BoxPictureName);
     return TRUE;
 }
 
