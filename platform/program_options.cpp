@@ -34,7 +34,7 @@ const char helpText[] =
     "  -v, --version          die Version des Programms\n"
     "      --ports            COM1 bis COM4 mit Ger\xC3\xA4t und Zustand, dazu die seriellen\n"
     "                         Ger\xC3\xA4te dieses Rechners\n"
-    "      --map COMn=GER\xC3\x84T  ordnet COMn (COM1 bis COM4) ein Ger\xC3\xA4t zu; COMn= nimmt\n"
+    "      --map COMn=GER\xC3\x84T   ordnet COMn (COM1 bis COM4) ein Ger\xC3\xA4t zu; COMn= nimmt\n"
     "                         die Zuordnung zur\xC3\xBC"
     "ck\n"
     "      --profile DATEI    dieses Profil (wie $REVUVODI_WIN_INI)\n"
