@@ -112,6 +112,7 @@ class ClassicStyle : public QProxyStyle
                 return;
             }
             break;
+        case PE_FrameFocusRect: drawDottedFocus(painter, option); return;
         case PE_FrameGroupBox:
             // The etched line of a classic group box: dark grey with white beside it.
             qDrawShadeRect(painter, option->rect, option->palette, true, 1, 0);
@@ -138,6 +139,61 @@ class ClassicStyle : public QProxyStyle
         default: break;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // The dotted focus mark of the classic desktop, shown whether the focus came by key or
+    // by click: every other pixel of a one-pixel frame, black, or white on a dark ground (a
+    // chosen list item).
+    static void drawDottedFocus(QPainter* painter, const QStyleOption* option)
+    {
+        QRect r = option->rect;
+        if (r.width() < 2 || r.height() < 2)
+            return;
+        QColor ink = Qt::black;
+        const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+        if (focus != nullptr && focus->backgroundColor.isValid() &&
+            focus->backgroundColor.lightness() < 128)
+            ink = Qt::white;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        auto dot = [&](int x, int y) {
+            if (((x + y) & 1) == 0)
+                painter->fillRect(x, y, 1, 1, ink);
+        };
+        for (int x = r.left(); x <= r.right(); ++x) {
+            dot(x, r.top());
+            dot(x, r.bottom());
+        }
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            dot(r.left(), y);
+            dot(r.right(), y);
+        }
+        painter->restore();
+    }
+
+    // A push button's focus mark lies around its text, not along its edges.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override
+    {
+        if (element == SE_PushButtonFocusRect) {
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            if (button != nullptr && !button->text.isEmpty()) {
+                QRect inside = option->rect.adjusted(3, 3, -3, -3);
+                QRect text = option->fontMetrics.boundingRect(
+                    inside, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
+                return text.adjusted(-2, -1, 2, 1).intersected(inside);
+            }
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+    // Alt pressed and released alone selects the menu bar.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
     }
 
     static void drawCheckMark(QPainter* painter, const QStyleOption* option)

@@ -200,6 +200,10 @@ QWidget* makeButton(PlatformWindow* control, QWidget* parent)
         radio->setAutoExclusive(false);
         QObject::connect(radio, &QAbstractButton::clicked, radio,
                          [control] { notify(control, BN_CLICKED); });
+        QObject::connect(radio, &QAbstractButton::toggled, radio, [control](bool checked) {
+            if (checked)
+                platformRadioChecked(control);
+        });
         return radio;
     }
     case BS_GROUPBOX: {

@@ -74,7 +74,7 @@ const DialogItemTemplate parameterItems[] = {
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  direkt Anrufernummer w\xE4hlen",
-     109, child | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
+     109, tab | WS_GROUP | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  0   voranstellen (TrivoEIB an TVA)",
@@ -83,8 +83,8 @@ const DialogItemTemplate parameterItems[] = {
      "bei R\xFC"
      "ckruf:  00 voranstellen (TrivoEIB an TVA)",
      111, child | BS_AUTORADIOBUTTON, 11, 117, 171, 10},
-    {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", 112, tab | BS_AUTOCHECKBOX, 12, 74,
-     170, 10},
+    {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", 112,
+     tab | WS_GROUP | BS_AUTOCHECKBOX, 12, 74, 170, 10},
 };
 
 const DialogTemplate parameterDialog = {
