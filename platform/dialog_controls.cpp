@@ -413,7 +413,9 @@ void platformLinkControls(PlatformWindow* dialog)
         QWidget* widget = control->widget.data();
         if (widget == nullptr)
             continue;
-        if (widget->focusPolicy() & Qt::TabFocus) {
+        // Every control that can take the focus is chained in template order, also those
+        // without a tab stop now: a radio group's tab stop moves to the checked button.
+        if (widget->focusPolicy() != Qt::NoFocus) {
             if (previous != nullptr)
                 QWidget::setTabOrder(previous, widget);
             previous = widget;

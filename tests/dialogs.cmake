@@ -8,3 +8,6 @@ revuvodi_add_test(commissioning_e2e_test PROGRAM SOURCES
 if(TARGET adapter-sim)
   add_dependencies(commissioning_e2e_test adapter-sim)
 endif()
+# The same dialogs by keyboard alone, with real message boxes.
+revuvodi_add_test(keyboard_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
+  LIBS Qt6::Test)
