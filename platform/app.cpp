@@ -171,20 +171,44 @@ class ClassicStyle : public QProxyStyle
         painter->restore();
     }
 
-    // A push button's focus mark lies around its text, not along its edges.
-    QRect subElementRect(SubElement element, const QStyleOption* option,
-                         const QWidget* widget) const override
+    // Push buttons, check boxes and radio buttons show the focus as the dotted mark around
+    // their text, and in no other way.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
     {
-        if (element == SE_PushButtonFocusRect) {
-            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-            if (button != nullptr && !button->text.isEmpty()) {
-                QRect inside = option->rect.adjusted(3, 3, -3, -3);
-                QRect text = option->fontMetrics.boundingRect(
-                    inside, Qt::AlignCenter | Qt::TextShowMnemonic, button->text);
-                return text.adjusted(-2, -1, 2, 1).intersected(inside);
-            }
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        bool marked =
+            element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton;
+        if (!marked || button == nullptr || !(option->state & State_HasFocus)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
         }
-        return QProxyStyle::subElementRect(element, option, widget);
+        QStyleOptionButton plain = *button;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*button);
+        focus.rect = textFocusRect(element, button, widget);
+        focus.backgroundColor = option->palette.color(QPalette::Button);
+        drawDottedFocus(painter, &focus);
+    }
+
+    // Around the text, a pixel or two away from it; the whole inside of a control without.
+    QRect textFocusRect(ControlElement element, const QStyleOptionButton* button,
+                        const QWidget* widget) const
+    {
+        bool push = element == CE_PushButton;
+        SubElement contents = push                        ? SE_PushButtonContents
+                              : element == CE_RadioButton ? SE_RadioButtonContents
+                                                          : SE_CheckBoxContents;
+        QRect inside = QProxyStyle::subElementRect(contents, button, widget);
+        QRect bounds = push ? button->rect.adjusted(3, 3, -3, -3) : button->rect;
+        if (button->text.isEmpty())
+            return inside.intersected(bounds);
+        int align =
+            (push ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextShowMnemonic;
+        QRect text = button->fontMetrics.boundingRect(inside, align, button->text);
+        return text.adjusted(-2, -1, 2, 1).intersected(bounds);
     }
 
     // Alt pressed and released alone selects the menu bar.

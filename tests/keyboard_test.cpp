@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -504,6 +505,116 @@ TEST_F(Keyboard, ArrowsMoveTheCheckWithinTheCallbackGroup)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(checked[i], 109 + i == c.checked ? 1 : 0) << "button " << 109 + i;
         EXPECT_EQ(value("Nord"), c.stored) << "the dialog heard of the click";
+    }
+}
+
+// ---- The dotted focus mark
+
+// Whether the pixels that differ between the focused and the plain picture of a control form
+// a dotted frame: every other pixel of its outline, the bounding box of all differences.
+struct FocusMark {
+    QRect box;
+    int dots = 0, misses = 0; // outline pixels that follow the pattern, and that do not
+};
+
+FocusMark focusMark(const QImage& focused, const QImage& plain, const QRect& inside)
+{
+    FocusMark mark;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (focused.pixel(x, y) != plain.pixel(x, y))
+                mark.box |= QRect(x, y, 1, 1);
+        }
+    }
+    const QRect& b = mark.box;
+    if (b.width() < 3 || b.height() < 3)
+        return mark;
+    // Which of the two chequer phases the dots take depends on where the frame begins.
+    for (int parity = 0; parity < 2; ++parity) {
+        int dots = 0, misses = 0;
+        auto check = [&](int x, int y) {
+            bool differs = focused.pixel(x, y) != plain.pixel(x, y);
+            bool dot = ((x + y) & 1) == parity;
+            (differs == dot ? dots : misses)++;
+        };
+        for (int x = b.left(); x <= b.right(); ++x) {
+            check(x, b.top());
+            check(x, b.bottom());
+        }
+        for (int y = b.top() + 1; y < b.bottom(); ++y) {
+            check(b.left(), y);
+            check(b.right(), y);
+        }
+        if (dots > mark.dots) {
+            mark.dots = dots;
+            mark.misses = misses;
+        }
+    }
+    return mark;
+}
+
+// The dark pixels of a control's text in its plain picture.
+QRect inkOf(const QImage& plain, const QRect& inside)
+{
+    QRect ink;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(plain.pixel(x, y)) < 64)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
+{
+    writeProfile(SetProfile);
+    struct Case {
+        const char* what;
+        int id;
+        int inset;    // of the part of the control compared
+        int textLeft; // where the text begins, right of a radio's or check box's indicator
+        bool text;    // the mark surrounds the text
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"push button", 3, 3, 3, true, "focus-push-button.png"},
+        {"radio button", 110, 0, 16, true, "focus-radio-button.png"},
+        {"check box", 112, 0, 16, true, nullptr},
+        {"one-item list", 102, 0, 0, false, "focus-list.png"},
+    };
+    const char* build = std::getenv("REVUVODI_BUILD_DIR");
+    std::string folder = std::string(build ? build : "/tmp") + "/screenshots/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage focused, plain;
+        steps = {[&] {
+            tabTo(c.id);
+            QWidget* widget = PlatformWidget(GetDlgItem(dialog, c.id));
+            focused = widget->grab().toImage();
+            if (c.screenshot != nullptr) {
+                EXPECT_TRUE(PlatformSaveScreenshot(dialog, (folder + c.screenshot).c_str()));
+            }
+            press(c.id == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
+                  c.id == 3 ? Qt::ShiftModifier : Qt::NoModifier);
+            plain = widget->grab().toImage();
+        }};
+        run(parameterBox);
+        ASSERT_FALSE(focused.isNull());
+        // The push button's default outline comes with the focus: its edges are left out.
+        QRect inside = plain.rect().adjusted(c.inset, c.inset, -c.inset, -c.inset);
+        if (c.id == 102)
+            inside.setRight(plain.width() / 2); // the item, not the scroll bar
+        FocusMark mark = focusMark(focused, plain, inside);
+        EXPECT_TRUE(mark.box.isValid()) << "no focus mark";
+        EXPECT_GT(mark.dots, 20);
+        EXPECT_LE(mark.misses, mark.dots / 10) << "a dotted outline";
+        if (c.text) {
+            QRect ink = inkOf(plain, inside.adjusted(c.textLeft - c.inset, 0, 0, 0));
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_TRUE(mark.box.contains(ink)) << "around the text";
+            EXPECT_LE(mark.box.width(), ink.width() + 8) << "close around the text";
+        }
     }
 }
 
