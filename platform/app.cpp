@@ -116,6 +116,7 @@ class ClassicStyle : public QProxyStyle
                 return;
             }
             break;
+        case PE_FrameFocusRect: drawDottedFocus(painter, option); return;
         case PE_FrameGroupBox:
             // The etched line of a classic group box: dark grey with white beside it.
             qDrawShadeRect(painter, option->rect, option->palette, true, 1, 0);
@@ -142,6 +143,85 @@ class ClassicStyle : public QProxyStyle
         default: break;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // The dotted focus mark of the classic desktop, shown whether the focus came by key or
+    // by click: every other pixel of a one-pixel frame, black, or white on a dark ground (a
+    // chosen list item).
+    static void drawDottedFocus(QPainter* painter, const QStyleOption* option)
+    {
+        QRect r = option->rect;
+        if (r.width() < 2 || r.height() < 2)
+            return;
+        QColor ink = Qt::black;
+        const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+        if (focus != nullptr && focus->backgroundColor.isValid() &&
+            focus->backgroundColor.lightness() < 128)
+            ink = Qt::white;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        auto dot = [&](int x, int y) {
+            if (((x + y) & 1) == 0)
+                painter->fillRect(x, y, 1, 1, ink);
+        };
+        for (int x = r.left(); x <= r.right(); ++x) {
+            dot(x, r.top());
+            dot(x, r.bottom());
+        }
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            dot(r.left(), y);
+            dot(r.right(), y);
+        }
+        painter->restore();
+    }
+
+    // Push buttons, check boxes and radio buttons show the focus as the dotted mark around
+    // their text, and in no other way.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        bool marked =
+            element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton;
+        if (!marked || button == nullptr || !(option->state & State_HasFocus)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton plain = *button;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*button);
+        focus.rect = textFocusRect(element, button, widget);
+        focus.backgroundColor = option->palette.color(QPalette::Button);
+        drawDottedFocus(painter, &focus);
+    }
+
+    // Around the text, a pixel or two away from it; the whole inside of a control without.
+    QRect textFocusRect(ControlElement element, const QStyleOptionButton* button,
+                        const QWidget* widget) const
+    {
+        bool push = element == CE_PushButton;
+        SubElement contents = push                        ? SE_PushButtonContents
+                              : element == CE_RadioButton ? SE_RadioButtonContents
+                                                          : SE_CheckBoxContents;
+        QRect inside = QProxyStyle::subElementRect(contents, button, widget);
+        QRect bounds = push ? button->rect.adjusted(3, 3, -3, -3) : button->rect;
+        if (button->text.isEmpty())
+            return inside.intersected(bounds);
+        int align =
+            (push ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextShowMnemonic;
+        QRect text = button->fontMetrics.boundingRect(inside, align, button->text);
+        return text.adjusted(-2, -1, 2, 1).intersected(bounds);
+    }
+
+    // Alt pressed and released alone selects the menu bar.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
     }
 
     static void drawCheckMark(QPainter* painter, const QStyleOption* option)

@@ -72,21 +72,8 @@ int scaled(int units, int base, int divisor)
     return static_cast<int>(std::lround(static_cast<double>(units) * base / divisor));
 }
 
-int defaultButtonId(PlatformWindow* dialog, bool* enabled)
-{
-    *enabled = true;
-    for (PlatformWindow* control : dialog->children) {
-        if (control->alive && control->control == ControlKind::PushButton &&
-            (control->style & 0x0F) == BS_DEFPUSHBUTTON) {
-            *enabled = !control->disabled;
-            return control->id;
-        }
-    }
-    return IDOK;
-}
-
-// The frame of a dialog. It also watches the keys of its controls, so that Enter and Escape
-// reach the dialog whichever control has the focus.
+// The frame of a dialog. It also watches its controls: their keys and focus go to the
+// dialog manager (dialog_keys.cpp) first, whichever control has the focus.
 class DialogWidget : public QWidget
 {
   public:
@@ -96,25 +83,15 @@ class DialogWidget : public QWidget
         installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !dialog_->alive)
+        if (!dialog_->alive || !object->isWidgetType())
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            bool enabled = true;
-            int id = defaultButtonId(dialog_, &enabled);
-            if (enabled)
-                SendMessage(dialog_, WM_COMMAND, static_cast<WPARAM>(id),
-                            MAKELPARAM(0, BN_CLICKED));
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            SendMessage(dialog_, WM_COMMAND, IDCANCEL, MAKELPARAM(0, BN_CLICKED));
-            return true;
-        }
+        auto* target = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::KeyPress)
+            return platformDialogKey(dialog_, target, static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn)
+            platformDialogFocusIn(dialog_, target, static_cast<QFocusEvent*>(event)->reason());
         return false;
     }
 
@@ -125,6 +102,14 @@ class DialogWidget : public QWidget
         event->ignore();
         if (dialog_->alive && !dialog_->disabled)
             SendMessage(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+
+    // Activation coming back gives the focus back to the control that had it.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && dialog_->alive && isActiveWindow())
+            platformRestoreDialogFocus(dialog_);
     }
 
   private:
@@ -210,13 +195,14 @@ bool initDialog(PlatformWindow* dialog)
     if (!dialog->alive)
         return false;
     if (focusFirst && platformLive(first) && first->widget)
-        first->widget->setFocus(Qt::OtherFocusReason);
+        platformDialogSetFocus(dialog, first);
     return true;
 }
 
 void showDialog(PlatformWindow* dialog, bool show)
 {
     if (show && dialog->widget) {
+        platformNotePopup(dialog->widget, platformLive(dialog->parent));
         dialog->widget->show();
         platformActivate(dialog);
     }
@@ -225,14 +211,17 @@ void showDialog(PlatformWindow* dialog, bool show)
         hook(dialog);
 }
 
+// The owner is enabled again if this dialog disabled it, and activation goes back to it: to
+// the owner, or on to the dialog that still keeps the owner disabled.
 void restoreOwner(PlatformWindow* dialog)
 {
     PlatformWindow* owner = dialog->disabledOwner;
     dialog->disabledOwner = nullptr;
-    if (owner == nullptr || !owner->alive)
-        return;
-    EnableWindow(owner, TRUE);
-    if (owner->widget && owner->widget->isVisible())
+    if (owner != nullptr && owner->alive)
+        EnableWindow(owner, TRUE);
+    owner = platformLive(dialog->parent);
+    bool wasShown = dialog->widget && dialog->widget->isVisible();
+    if (wasShown && owner != nullptr && owner->widget && owner->widget->isVisible())
         platformActivate(owner);
 }
 

@@ -26,11 +26,17 @@
 //                                       FALSE for what is not a control
 //
 // Controls report to their dialog with WM_COMMAND: wParam = control id, LOWORD(lParam) = 0,
-// HIWORD(lParam) = notification code. Enter presses the default push button (WM_COMMAND
-// with its id, or IDOK when there is none); Escape and the system menu's Close send
-// WM_COMMAND with IDCANCEL. Setting the text of an owner-drawn button sends one WM_DRAWITEM
-// (ODA_DRAWENTIRE) before the call returns; pressing, releasing and focusing it send one
-// each (ODA_SELECT, ODA_FOCUS); showing it the first time sends one (ODA_DRAWENTIRE).
+// HIWORD(lParam) = notification code. Enter presses the push button that has the focus, else
+// the template's default push button (WM_COMMAND with its id, or IDOK when there is none);
+// the button Enter would press has the thick frame. Escape and the system menu's Close send
+// WM_COMMAND with IDCANCEL. Tab and Shift+Tab walk the tab stops in template order; a group
+// of radio buttons (from WS_GROUP to the next WS_GROUP) with a tab stop is one stop, on its
+// checked button, and the arrow keys click the next or previous button of the group. Focus
+// that the dialog gives an edit (at opening, by Tab, when activation returns) selects its
+// text; the dialog gives the focus back to the control that had it after any deactivation. Setting
+// the text of an owner-drawn button sends one WM_DRAWITEM (ODA_DRAWENTIRE) before the call returns;
+// pressing, releasing and focusing it send one each (ODA_SELECT, ODA_FOCUS); showing it the first
+// time sends one (ODA_DRAWENTIRE).
 #pragma once
 
 #include "platform/types.h"

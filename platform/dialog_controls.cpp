@@ -201,6 +201,10 @@ QWidget* makeButton(PlatformWindow* control, QWidget* parent)
         radio->setAutoExclusive(false);
         QObject::connect(radio, &QAbstractButton::clicked, radio,
                          [control] { notify(control, BN_CLICKED); });
+        QObject::connect(radio, &QAbstractButton::toggled, radio, [control](bool checked) {
+            if (checked)
+                platformRadioChecked(control);
+        });
         return radio;
     }
     case BS_GROUPBOX: {
@@ -408,7 +412,9 @@ void platformLinkControls(PlatformWindow* dialog)
         QWidget* widget = control->widget.data();
         if (widget == nullptr)
             continue;
-        if (widget->focusPolicy() & Qt::TabFocus) {
+        // Every control that can take the focus is chained in template order, also those
+        // without a tab stop now: a radio group's tab stop moves to the checked button.
+        if (widget->focusPolicy() != Qt::NoFocus) {
             if (previous != nullptr)
                 QWidget::setTabOrder(previous, widget);
             previous = widget;

@@ -185,7 +185,9 @@ class OneItemList : public QFrame
             QStyleOptionFocusRect option;
             option.initFrom(this);
             option.rect = area;
-            option.backgroundColor = palette().color(group, QPalette::Base);
+            bool chosen = top < count() && top == selected_;
+            option.backgroundColor =
+                palette().color(group, chosen ? QPalette::Highlight : QPalette::Base);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
     }

@@ -2,6 +2,8 @@
 // the items, and the three-dimensional look of the dialogs (which the application's style and
 // palette give every dialog).
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -182,6 +184,26 @@ void platformForgetMenu(PlatformWindow* window)
         menus().live.erase(menu);
     }
     window->menu = nullptr;
+}
+
+bool platformSelectMenuBar(QWidget* widget)
+{
+    auto* bar = qobject_cast<QMenuBar*>(widget);
+    if (bar == nullptr || !bar->isVisible() || !bar->isEnabled() || bar->actions().isEmpty())
+        return false;
+    // Qt's menu bar selects itself when Alt is pressed and released with no other key between
+    // (the style allows it, see ClassicStyle): F10 is told to it as that tap.
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != bar->window())
+        target = bar->window();
+    // As a key event of the window system tells it: the state before the key, so that the
+    // event's modifiers() name Alt for the press. The shortcut override goes up to the window.
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    press.ignore();
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(target, &release);
+    return bar->activeAction() != nullptr;
 }
 
 // The look comes from the application's style and palette (PlatformInit), for every dialog

@@ -37,6 +37,14 @@ QMessageBox::Icon iconFor(UINT type)
     return QMessageBox::NoIcon;
 }
 
+// The caption as given. The window system would put the program's name into an empty
+// title, so an empty caption is shown as a blank one.
+QString boxCaption(LPCSTR caption)
+{
+    QString shown = platformToQt(caption ? caption : "");
+    return shown.isEmpty() ? QStringLiteral(" ") : shown;
+}
+
 QString boxText(LPCSTR text)
 {
     QString shown = platformToQt(text ? text : "");
@@ -83,7 +91,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     platformEnsureApp();
 
     auto* box = new QMessageBox;
-    box->setWindowTitle(platformToQt(caption ? caption : ""));
+    box->setWindowTitle(boxCaption(caption));
     box->setTextFormat(Qt::PlainText);
     box->setText(boxText(text));
     box->setIcon(iconFor(type));
@@ -133,6 +141,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         if (box->windowHandle() != nullptr)
             box->windowHandle()->setTransientParent(ownerHandle);
     }
+    platformNotePopup(box, ownerWindow);
     box->show();
     box->activateWindow();
     while (result == 0 && box->isVisible()) {
@@ -149,10 +158,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     QObject::disconnect(answered);
     box->hide();
     box->deleteLater();
-    if (disabledOwner && ownerWindow->alive) {
+    if (disabledOwner && ownerWindow->alive)
         EnableWindow(ownerWindow, TRUE);
-        if (ownerWindow->widget && ownerWindow->widget->isVisible())
-            platformActivate(ownerWindow);
-    }
+    // Activation goes back to the owner, or on to the dialog that keeps the owner disabled.
+    if (platformLive(ownerWindow) != nullptr && ownerWindow->widget &&
+        ownerWindow->widget->isVisible())
+        platformActivate(ownerWindow);
     return result;
 }

@@ -217,16 +217,12 @@ class FrameWidget : public QWidget
             placeChildren();
     }
 
-    // F10 reaches the menu from the keyboard as on the original desktop; here it opens the
-    // first pop-up, which Qt's menu bar then lets the arrows and letters work in.
+    // F10 selects the menu bar as Alt alone does: the first title highlighted, no menu open.
     void keyPressEvent(QKeyEvent* event) override
     {
-        auto* bar = qobject_cast<QMenuBar*>(menuBar_.data());
-        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier && bar &&
-            !bar->actions().isEmpty()) {
-            bar->setActiveAction(bar->actions().first());
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier &&
+            platformSelectMenuBar(menuBar_.data()))
             return;
-        }
         QWidget::keyPressEvent(event);
     }
 
@@ -244,8 +240,10 @@ class FrameWidget : public QWidget
         QWidget::changeEvent(event);
         if (!window_->alive)
             return;
-        if (event->type() == QEvent::ActivationChange)
+        if (event->type() == QEvent::ActivationChange) {
             SendMessage(window_, isActiveWindow() ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+            platformActivationChanged(this);
+        }
         // The user minimised or maximised the window through the window manager; the
         // window's own calls keep the state themselves.
         if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
@@ -564,16 +562,22 @@ void platformActivate(PlatformWindow* window)
     QWidget* widget = platformTopWidget(window);
     if (widget == nullptr)
         return;
+    // A window kept disabled by its modal popup hands the activation on to that popup.
+    if (QWidget* popup = platformActivationTarget(window))
+        widget = popup;
     // The offscreen platform of the tests has no stacking order and says so on every call.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         widget->raise();
     widget->activateWindow();
     lastActivated() = platformWindowOf(widget);
-    // An activated class window has the keyboard itself, as long as nothing in it has.
+    // An activated class window has the keyboard itself, as long as nothing in it has; a
+    // dialog gives it back to the control that had it.
     PlatformWindow* top = platformWindowOf(widget);
     if (top != nullptr && top->kind == WindowKind::Class && widget->focusWidget() == nullptr &&
         top->widget)
         top->widget->setFocus(Qt::ActiveWindowFocusReason);
+    if (top != nullptr && top->kind == WindowKind::Dialog)
+        platformRestoreDialogFocus(top);
 }
 
 void platformSetMenuBar(PlatformWindow* window, QWidget* bar)
@@ -1146,6 +1150,12 @@ HWND SetFocus(HWND handle)
     if (window == nullptr || !window->widget)
         return nullptr;
     QWidget* widget = window->widget.data();
+    // The program's own choice of a control is what its dialog gives the focus back to, also
+    // when the activation that follows arrives later.
+    PlatformWindow* dialog = platformLive(window->parent);
+    if (window->kind == WindowKind::Control && dialog != nullptr &&
+        dialog->kind == WindowKind::Dialog)
+        dialog->focusControl = window;
     if (widget->window()->isVisible())
         platformActivate(window);
     widget->setFocus(Qt::OtherFocusReason);

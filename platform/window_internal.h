@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -65,6 +66,7 @@ struct PlatformWindow {
     int baseX = 4;
     int baseY = 8;
     PlatformWindow* disabledOwner = nullptr; // the owner a modal dialog disabled
+    PlatformWindow* focusControl = nullptr;  // the control the dialog gives the focus back to
 
     // The persistent surface of class windows and owner-drawn buttons.
     QImage surface;
@@ -134,6 +136,9 @@ QRect platformDialogRect(const PlatformWindow* dialog, int x, int y, int cx, int
 // Menus
 void platformSetMenuBar(PlatformWindow* window, QWidget* bar); // nullptr takes the bar away
 void platformForgetMenu(PlatformWindow* window);               // at the window's end
+// Selects a menu bar from the keyboard, as Alt pressed and released alone does: the first
+// title highlighted, no menu open; Escape leaves it. false when there is no bar to select.
+bool platformSelectMenuBar(QWidget* bar);
 
 // Assistive technology: Qt's accessibility interfaces for our windows (accessible.cpp)
 void platformInstallAccessibility();
@@ -145,3 +150,25 @@ void platformNameUnlabelledControls(PlatformWindow* dialog);
 void platformPaintNow(PlatformWindow* window);
 void platformResizeSurface(PlatformWindow* window, QSize size, QColor fill);
 QColor platformBackground(const PlatformWindow* window);
+
+// The dialog manager's keys and focus (dialog_keys.cpp)
+// The dialog's answer to a key of one of its controls or of itself; true when it took it.
+bool platformDialogKey(PlatformWindow* dialog, QWidget* target, const QKeyEvent* key);
+// A control of the dialog got the focus: it is remembered, an edit given the focus by the
+// keyboard or the dialog has its text selected, a push button becomes the default.
+void platformDialogFocusIn(PlatformWindow* dialog, QWidget* target, Qt::FocusReason reason);
+// Focus that the dialog gives: at opening and on a return of activation.
+void platformDialogSetFocus(PlatformWindow* dialog, PlatformWindow* control);
+void platformRestoreDialogFocus(PlatformWindow* dialog);
+// A radio button of a group with a tab stop was checked: the tab stop goes with the check.
+void platformRadioChecked(PlatformWindow* control);
+
+// Activation (window_activation.cpp)
+// A dialog or message box that its owner's activation goes on to while the owner is disabled.
+void platformNotePopup(QWidget* popup, PlatformWindow* owner);
+// The popup that activation reaching a disabled top-level window goes on to: of the enabled,
+// visible popups it owns (directly or through its dialogs), the one active last; nullptr when
+// the window is enabled or has none.
+QWidget* platformActivationTarget(PlatformWindow* window);
+// Called when a top-level widget gained or lost activation.
+void platformActivationChanged(QWidget* top);

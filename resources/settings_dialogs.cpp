@@ -75,7 +75,7 @@ const DialogItemTemplate parameterItems[] = {
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  direkt Anrufernummer w\xE4hlen",
-     ParameterControls::firstRadio, child | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
+     ParameterControls::firstRadio, tab | WS_GROUP | BS_AUTORADIOBUTTON, 11, 101, 155, 10},
     {"BUTTON",
      "bei R\xFC"
      "ckruf:  0   voranstellen (TrivoEIB an TVA)",
@@ -85,7 +85,7 @@ const DialogItemTemplate parameterItems[] = {
      "ckruf:  00 voranstellen (TrivoEIB an TVA)",
      ParameterControls::lastRadio, child | BS_AUTORADIOBUTTON, 11, 117, 171, 10},
     {"BUTTON", "MSN abschalten (Ger\xE4t an TVA angeschlossen)", ParameterControls::msnOffBox,
-     tab | BS_AUTOCHECKBOX, 12, 74, 170, 10},
+     tab | WS_GROUP | BS_AUTOCHECKBOX, 12, 74, 170, 10},
 };
 
 const DialogTemplate parameterDialog = {

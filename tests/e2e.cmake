@@ -16,3 +16,10 @@ add_dependencies(send_command_e2e_test revuvodi)
 if(TARGET adapter-sim)
   add_dependencies(send_command_e2e_test adapter-sim)
 endif()
+# The whole commissioning by keyboard alone.
+revuvodi_add_test(keyboard_e2e_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/keyboard_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
+  LIBS test_support Qt6::Test Qt6::Widgets)
+if(TARGET adapter-sim)
+  add_dependencies(keyboard_e2e_test adapter-sim)
+endif()

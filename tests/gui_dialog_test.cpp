@@ -433,9 +433,16 @@ TEST_F(guiDialog, KeysClicksAndTheCloseBoxBecomeCommands)
          [](HWND d) { QTest::keyClick(PlatformWidget(d), Qt::Key_Return); }, IDOK},
         {"Enter in an edit", "GuiTest",
          [](HWND d) { QTest::keyClick(widgetOf(d, NameField), Qt::Key_Return); }, IDOK},
-        {"keypad Enter on another button", "GuiTest",
+        {"keypad Enter on a focused push button presses it", "GuiTest",
          [](HWND d) {
+             widgetOf(d, StartButton)->setFocus();
              QTest::keyClick(widgetOf(d, StartButton), Qt::Key_Enter, Qt::KeypadModifier);
+         },
+         StartButton},
+        {"Enter on the owner-drawn button presses the default", "GuiTest",
+         [](HWND d) {
+             widgetOf(d, Gauge)->setFocus();
+             QTest::keyClick(widgetOf(d, Gauge), Qt::Key_Return);
          },
          IDOK},
         {"Enter without a default button", "GuiPlain",

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ TEST_F(guiMenu, ChoosingAnItemPostsItsCommandOnce)
     attachMenu();
     showActive();
     struct Case {
-        Qt::Key opener;      // with Alt, or F10 alone
+        Qt::Key opener;      // with Alt
         const char* letters; // typed into the open pop-ups
         UINT command;
     };
@@ -203,7 +204,6 @@ TEST_F(guiMenu, ChoosingAnItemPostsItsCommandOnce)
         {Qt::Key_D, "n", New},
         {Qt::Key_D, "gg", Large},
         {Qt::Key_H, "\xFC", About},
-        {Qt::Key_F10, "b", Quit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letters);
@@ -212,7 +212,7 @@ TEST_F(guiMenu, ChoosingAnItemPostsItsCommandOnce)
         frame()->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == frame(); }));
         // Pressed in the window, released in the pop-up that has the keyboard by then.
-        Qt::KeyboardModifiers alt = c.opener == Qt::Key_F10 ? Qt::NoModifier : Qt::AltModifier;
+        Qt::KeyboardModifiers alt = Qt::AltModifier;
         QTest::keyPress(client(), c.opener, alt);
         QWidget* opened = QApplication::activePopupWidget();
         QTest::keyRelease(opened ? opened : client(), c.opener, alt);
@@ -247,6 +247,66 @@ TEST_F(guiMenu, ChoosingAnItemPostsItsCommandOnce)
     QTest::keyClick(client(), Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a disabled window's menu is shut";
     EnableWindow(window, TRUE);
+}
+
+TEST_F(guiMenu, F10OrAltAloneSelectsTheBarAndEscapeLeavesIt)
+{
+    create(false);
+    attachMenu();
+    showActive();
+    auto f10 = [this] { QTest::keyClick(client(), Qt::Key_F10); };
+    auto altAlone = [this] {
+        QTest::keyPress(client(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        std::vector<Qt::Key> keys; // on the selected bar
+        const char* letters;       // typed into the menu they opened
+        UINT command;
+    };
+    const Case cases[] = {
+        {"F10, Enter", f10, {Qt::Key_Return}, "n", New},
+        {"Alt, Down", altAlone, {Qt::Key_Down}, "b", Quit},
+        {"F10, Right, Down", f10, {Qt::Key_Right, Qt::Key_Down}, "\xFC", About},
+        {"Alt, Left round to the last title, Enter",
+         altAlone,
+         {Qt::Key_Left, Qt::Key_Return},
+         "\xFC",
+         About},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == frame(); }));
+        client()->setFocus();
+
+        // Selected, not opened; Escape gives the keys back to the window.
+        c.select();
+
+        EXPECT_EQ(bar()->activeAction(), bar()->actions()[0]) << "the first title highlighted";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu open";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(bar()->activeAction(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), client()) << "the keys go to the window again";
+
+        c.select();
+        for (Qt::Key key : c.keys) {
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        }
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr) << "the highlighted menu opened";
+        QChar typed = QChar::fromLatin1(*c.letters);
+        QTest::sendKeyEvent(QTest::Click, popup, static_cast<Qt::Key>(typed.toUpper().unicode()),
+                            QString(typed), Qt::NoModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed";
+        PlatformProcessEvents(0);
+        ASSERT_EQ(commands().size(), 1u);
+        EXPECT_EQ(commands()[0].wParam, c.command);
+    }
 }
 
 TEST_F(guiMenu, CheckMarksChangeOnlyThroughCheckMenuItem)

@@ -1,0 +1,665 @@
+// The program's dialogs under the keyboard alone, on the offscreen platform: keys go to
+// whatever has the focus, as a person's would, and message boxes are the real ones.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "link/exchange_dialog.h"
+#include "platform/testhooks.h"
+#include "platform/windows.h"
+#include "settings/current_settings.h"
+#include "ui/dialog_runners.h"
+#include "ui/program_handles.h"
+#include "ui/info_dialogs.h"
+#include "ui/interface_dialog.h"
+#include "ui/parameter_dialog.h"
+
+namespace
+{
+
+LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+QWidget* keyboard()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus : QApplication::activeWindow();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_NE(keyboard(), nullptr) << "nothing has the keyboard";
+    QTest::keyClick(keyboard(), key, modifiers);
+}
+
+void typeText(const char* utf8)
+{
+    ASSERT_NE(keyboard(), nullptr);
+    QTest::keyClicks(keyboard(), QString::fromUtf8(utf8));
+}
+
+// The id of the control that has the focus; 0 when it is no control of a dialog.
+int focusId()
+{
+    return GetDlgCtrlID(GetFocus());
+}
+
+// Tab as a person does, until the control wanted has the focus.
+void tabTo(int id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    for (int i = 0; i < 25 && focusId() != id; ++i)
+        press(Qt::Key_Tab, modifiers);
+    ASSERT_EQ(focusId(), id) << "Tab never reached the control";
+}
+
+QString selectedText(HWND dialog, int id)
+{
+    QWidget* widget = PlatformWidget(GetDlgItem(dialog, id));
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->lineEdit()->selectedText();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->selectedText();
+    return QString();
+}
+
+QMessageBox* shownBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+class Keyboard : public testing::Test
+{
+  protected:
+    std::string profile;
+    // Steps run one after the other in whatever modal loop is running; each waits until a
+    // window has the keyboard.
+    std::vector<std::function<void()>> steps;
+    std::vector<HWND> opened;
+    HWND dialog = nullptr; // the first dialog opened
+    bool stepsDone = false;
+    static inline int currentRun = 0;
+
+    static void SetUpTestSuite()
+    {
+        instanceHandle = PlatformInstance();
+        WNDCLASS windowClass = {};
+        windowClass.lpfnWndProc = ownerProc;
+        windowClass.hInstance = instanceHandle;
+        windowClass.lpszClassName = "KeyboardTestOwner";
+        RegisterClass(&windowClass);
+    }
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/revuvodi-keyboard-XXXXXX";
+        close(mkstemp(name));
+        profile = name;
+        PlatformSetProfilePath(profile.c_str());
+        CurrentSettings = CurrentSettingsRecord{};
+        mainWindow = CreateWindow("KeyboardTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                  0, 300, 200, nullptr, nullptr, instanceHandle, nullptr);
+        PlatformSetDialogHook([this](HWND shown) {
+            opened.push_back(shown);
+            if (dialog == nullptr) {
+                dialog = shown;
+                int run = ++currentRun;
+                QTimer::singleShot(0, [this, run] { runStep(run, 0, 0); });
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        ++currentRun;
+        PlatformSetDialogHook(nullptr);
+        DestroyWindow(mainWindow);
+        PlatformProcessEvents(0);
+        PlatformSetProfilePath(nullptr);
+        std::remove(profile.c_str());
+        std::remove((profile + ".lock").c_str());
+    }
+
+    // Before a step: the window system has given some window the keyboard.
+    void runStep(int run, std::size_t next, int waited)
+    {
+        if (run != currentRun)
+            return;
+        bool ready = QApplication::activeWindow() != nullptr && keyboard() != nullptr;
+        if (!ready && waited < 2000) {
+            QTimer::singleShot(10, [this, run, next, waited] { runStep(run, next, waited + 10); });
+            return;
+        }
+        if (next >= steps.size()) {
+            stepsDone = true;
+            return;
+        }
+        steps[next]();
+        QTimer::singleShot(60, [this, run, next] { runStep(run, next + 1, 0); });
+    }
+
+    // Runs the steps in the dialog that the call opens; a dialog still open after them is
+    // cancelled so that the test ends.
+    int run(const std::function<int()>& open)
+    {
+        dialog = nullptr;
+        opened.clear();
+        stepsDone = false;
+        steps.push_back([this] {
+            for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+                if (IsWindow(*it) && IsWindowVisible(*it))
+                    PostMessage(*it, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        int result = open();
+        steps.clear();
+        return result;
+    }
+
+    void writeProfile(const std::string& section)
+    {
+        std::ofstream(profile, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
+                                                                   << section;
+    }
+
+    std::string value(const char* key)
+    {
+        char buffer[200];
+        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
+        return buffer;
+    }
+
+    static int interfaceBox()
+    {
+        return DialogBox(instanceHandle, "Konfiguration", mainWindow, interfaceDialogProc);
+    }
+    static int parameterBox()
+    {
+        return DialogBox(instanceHandle, "Parameter", mainWindow, parameterDialogProc);
+    }
+};
+
+const char SetProfile[] = "CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X1 2 N012 M345 T10\r\n";
+
+// ---- What the dialog selects when it gives an edit the focus
+
+TEST_F(Keyboard, EditsGivenTheFocusByTheDialogHaveTheirTextSelected)
+{
+    writeProfile(SetProfile);
+    copyField(CurrentSettings.localMsn, "0");
+    struct Case {
+        const char* what;
+        int (*open)();
+        std::function<void()> keys;
+        int focused;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"interface at opening", interfaceBox, [] {}, 103, "0"},
+        {"parameter at opening", parameterBox, [] {}, 105, "012"},
+        {"Tab", parameterBox, [] { press(Qt::Key_Tab); }, 101, "345"},
+        {"Shift+Tab", parameterBox,
+         [] {
+             tabTo(101);
+             press(Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         105, "012"},
+        {"Shift+Tab from the radio group into the name box", parameterBox,
+         [] {
+             tabTo(110, Qt::ShiftModifier);
+             press(Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         104, "Nord"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int focused = -1;
+        QString selected;
+        steps = {c.keys, [&] {
+                     focused = focusId();
+                     selected = selectedText(dialog, focused);
+                 }};
+        run(c.open);
+        EXPECT_EQ(focused, c.focused);
+        EXPECT_EQ(selected, QString::fromUtf8(c.selected));
+    }
+}
+
+TEST_F(Keyboard, TypingIntoTheFieldTheDialogOpenedOnReplacesItsText)
+{
+    copyField(CurrentSettings.localMsn, "0");
+    steps = {[] { typeText("0 12-34"); }, [] { press(Qt::Key_Return); }};
+    EXPECT_EQ(run(interfaceBox), IDOK);
+    EXPECT_EQ(value("LOCAL_MSN"), "01234");
+}
+
+TEST_F(Keyboard, AClickPlacesTheCursorWithoutSelecting)
+{
+    writeProfile(SetProfile);
+    QString selected = "-";
+    int focused = 0;
+    steps = {[this] { QTest::mouseClick(PlatformWidget(GetDlgItem(dialog, 101)), Qt::LeftButton); },
+             [&] {
+                 focused = focusId();
+                 selected = selectedText(dialog, 101);
+             }};
+    run(parameterBox);
+    EXPECT_EQ(focused, 101);
+    EXPECT_EQ(selected, QString());
+}
+
+// ---- Focus and activation across message boxes
+
+TEST_F(Keyboard, AfterABoxOfTheMainWindowTheDialogHasTheKeysAndItsFieldAgain)
+{
+    writeProfile("CURRPAR=Nord\r\n");
+    QWidget *activeAfter = nullptr, *dialogWidget = nullptr;
+    int focusedAfter = 0;
+    QString selectedAfter, boxText;
+    steps = {[] { typeText("089"); },
+             // OK without a subscriber number: the error box, owned by the main window.
+             [] { QTimer::singleShot(0, [] { press(Qt::Key_Return); }); },
+             [&] {
+                 ASSERT_NE(shownBox(), nullptr);
+                 boxText = shownBox()->text();
+                 EXPECT_FALSE(IsWindowEnabled(mainWindow));
+                 press(Qt::Key_Return);
+             },
+             [&] {
+                 EXPECT_EQ(shownBox(), nullptr);
+                 activeAfter = QApplication::activeWindow();
+                 dialogWidget = PlatformWidget(dialog);
+                 focusedAfter = focusId();
+                 selectedAfter = selectedText(dialog, 105);
+             },
+             [] {
+                 press(Qt::Key_Tab);
+                 typeText("777");
+                 press(Qt::Key_Return);
+             }};
+    EXPECT_EQ(run(parameterBox), IDOK);
+    EXPECT_EQ(boxText, QString::fromUtf8(MissingNumberText));
+    EXPECT_EQ(activeAfter, dialogWidget) << "the box's disabled owner sent it on";
+    EXPECT_EQ(focusedAfter, 105) << "the field that had the focus";
+    EXPECT_EQ(selectedAfter, QString("089"));
+    EXPECT_EQ(value("Nord"), "X0 0 N089 M777 T00");
+}
+
+TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
+{
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> answer;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Enter on Ja", {Qt::Key_Return}, true},
+        {"Tab to Nein, Enter", {Qt::Key_Tab, Qt::Key_Return}, false},
+        {"Escape", {Qt::Key_Escape}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeProfile(SetProfile);
+        QString caption = "-", focusedButton;
+        int focusedAfter = 0;
+        steps = {[] { tabTo(3); }, [] { QTimer::singleShot(0, [] { press(Qt::Key_Return); }); },
+                 [&] {
+                     ASSERT_NE(shownBox(), nullptr);
+                     caption = shownBox()->windowTitle();
+                     auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                     focusedButton = button ? button->text() : QString();
+                     for (Qt::Key key : c.answer)
+                         press(key);
+                 },
+                 [&] {
+                     EXPECT_EQ(shownBox(), nullptr);
+                     focusedAfter = focusId();
+                 }};
+        run(parameterBox);
+        EXPECT_EQ(value("Nord") == "<missing>", c.deleted);
+        EXPECT_EQ(focusedAfter, 3) << "the focus comes back to \"Loeschen\"";
+        EXPECT_EQ(focusedButton, QString("Ja"));
+        EXPECT_TRUE(caption.trimmed().isEmpty()) << caption.toStdString();
+        EXPECT_FALSE(caption.isEmpty()) << "an empty title would show the program's name";
+    }
+}
+
+TEST_F(Keyboard, ClickingTheDisabledMainWindowActivatesTheDialog)
+{
+    writeProfile(SetProfile);
+    QWidget *activeAfter = nullptr, *dialogWidget = nullptr;
+    int focusedAfter = 0;
+    QString selectedAfter;
+    steps = {[] { press(Qt::Key_Tab); },
+             // What a window manager does on a click into the main window.
+             [] { PlatformWidget(mainWindow)->window()->activateWindow(); },
+             [&] {
+                 activeAfter = QApplication::activeWindow();
+                 dialogWidget = PlatformWidget(dialog);
+                 focusedAfter = focusId();
+                 selectedAfter = selectedText(dialog, 101);
+             }};
+    run(parameterBox);
+    EXPECT_EQ(activeAfter, dialogWidget);
+    EXPECT_EQ(focusedAfter, 101);
+    EXPECT_EQ(selectedAfter, QString("345"));
+}
+
+// ---- Enter, the default button and the tab order
+
+TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
+{
+    writeProfile(SetProfile);
+    struct Case {
+        const char* what;
+        int (*open)();
+        int button; // tabbed to before Enter; 0: Enter where the dialog put the focus
+        int result;
+        const char* helpOpened; // the caption of a dialog the button opened, or nullptr
+    };
+    const Case cases[] = {
+        {"interface OK", interfaceBox, 1, IDOK, nullptr},
+        {"interface from the edit", interfaceBox, 0, IDOK, nullptr},
+        {"interface Cancel", interfaceBox, 2, IDCANCEL, nullptr},
+        {"interface Hilfe", interfaceBox, 3, IDCANCEL, "Vorgehensweise bei der Inbetriebnahme"},
+        {"parameter OK", parameterBox, 1, IDOK, nullptr},
+        {"parameter from the list", parameterBox, 102, IDOK, nullptr},
+        {"parameter from the radio group", parameterBox, 110, IDOK, nullptr},
+        {"parameter Cancel", parameterBox, 2, IDCANCEL, nullptr},
+        {"parameter Hilfe", parameterBox, 4, IDCANCEL, "Vorgehensweise bei der Inbetriebnahme"},
+        {"about OK", [] { return DialogBox(instanceHandle, "About", mainWindow, infoDialogProc); },
+         1, 1, nullptr},
+        {"help OK", [] { return DialogBox(instanceHandle, "Hilfe", mainWindow, infoDialogProc); },
+         1, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string second;
+        bool defaultFramed = false, templateDefaultFramed = true;
+        steps = {[&] {
+                     if (c.button != 0)
+                         tabTo(c.button);
+                     auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                     defaultFramed = button == nullptr || button->isDefault();
+                     auto* ok = qobject_cast<QPushButton*>(PlatformWidget(GetDlgItem(dialog, 1)));
+                     templateDefaultFramed = ok->isDefault();
+                     if (c.helpOpened != nullptr)
+                         QTimer::singleShot(0, [] { press(Qt::Key_Return); });
+                     else
+                         press(Qt::Key_Return);
+                 },
+                 [&] {
+                     if (c.helpOpened == nullptr)
+                         return;
+                     ASSERT_EQ(opened.size(), 2u);
+                     char caption[100];
+                     GetWindowText(opened[1], caption, sizeof caption);
+                     second = caption;
+                     press(Qt::Key_Return); // the help's OK
+                 },
+                 [] {
+                     if (focusId() != 0)
+                         press(Qt::Key_Escape);
+                 }};
+        EXPECT_EQ(run(c.open), c.result);
+        EXPECT_TRUE(defaultFramed) << "a focused push button has the thick frame";
+        bool framedOk = c.button == 0 || c.button == 1 || c.button > 100;
+        EXPECT_EQ(templateDefaultFramed, framedOk)
+            << "OK keeps its frame only while no other push button has the focus";
+        if (c.helpOpened != nullptr) {
+            EXPECT_EQ(second, c.helpOpened);
+        }
+    }
+}
+
+TEST_F(Keyboard, TabWalksTheTemplateOrderWithTheRadioGroupAsOneStop)
+{
+    writeProfile(SetProfile);
+    struct Case {
+        const char* what;
+        int (*open)();
+        Qt::Key key;
+        std::vector<int> order; // from the focus at opening, one entry per key
+    };
+    const Case cases[] = {
+        {"interface", interfaceBox, Qt::Key_Tab, {3, 2, 1, 101, 102, 103}},
+        {"parameter", parameterBox, Qt::Key_Tab, {101, 102, 103, 3, 4, 2, 1, 104, 110, 112, 105}},
+        {"parameter backwards",
+         parameterBox,
+         Qt::Key_Backtab,
+         {112, 110, 104, 1, 2, 4, 3, 103, 102, 101, 105}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> walked;
+        steps = {[&] {
+            for (std::size_t i = 0; i < c.order.size(); ++i) {
+                press(c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                walked.push_back(focusId());
+            }
+        }};
+        run(c.open);
+        EXPECT_EQ(walked, c.order);
+    }
+}
+
+// ---- The call-back radio group
+
+TEST_F(Keyboard, ArrowsMoveTheCheckWithinTheCallbackGroup)
+{
+    struct Case {
+        const char* mode; // the stored set's call-back mode
+        std::vector<Qt::Key> keys;
+        int checked;
+        const char* stored; // the record after Enter
+    };
+    const Case cases[] = {
+        {"0", {Qt::Key_Down}, 110, "X0 0 N012 M345 T10"},
+        {"0", {Qt::Key_Down, Qt::Key_Down}, 111, "X0 0 N012 M345 T20"},
+        {"0", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 109, "X0 0 N012 M345 T00"},
+        {"0", {Qt::Key_Up}, 111, "X0 0 N012 M345 T20"},
+        {"2", {Qt::Key_Left}, 110, "X0 0 N012 M345 T10"},
+        {"1", {Qt::Key_Right}, 111, "X0 0 N012 M345 T20"},
+        {"1", {}, 110, "X0 0 N012 M345 T10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + c.mode + ", " + std::to_string(c.keys.size()) +
+                     " keys");
+        writeProfile(std::string("CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X0 0 N012 M345 T") + c.mode +
+                     "0\r\n");
+        int landed = 0, focused = 0;
+        int checked[3] = {};
+        steps = {[&] {
+                     tabTo(104);
+                     press(Qt::Key_Tab);
+                     landed = focusId();
+                     for (Qt::Key key : c.keys)
+                         press(key);
+                     focused = focusId();
+                     for (int i = 0; i < 3; ++i)
+                         checked[i] = static_cast<int>(IsDlgButtonChecked(dialog, 109 + i));
+                 },
+                 [] { press(Qt::Key_Return); }};
+        EXPECT_EQ(run(parameterBox), IDOK);
+        EXPECT_EQ(landed, 109 + std::atoi(c.mode)) << "Tab lands on the checked button";
+        EXPECT_EQ(focused, c.checked);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(checked[i], 109 + i == c.checked ? 1 : 0) << "button " << 109 + i;
+        EXPECT_EQ(value("Nord"), c.stored) << "the dialog heard of the click";
+    }
+}
+
+// ---- The dotted focus mark
+
+// Whether the pixels that differ between the focused and the plain picture of a control form
+// a dotted frame: every other pixel of its outline, the bounding box of all differences.
+struct FocusMark {
+    QRect box;
+    int dots = 0, misses = 0; // outline pixels that follow the pattern, and that do not
+};
+
+FocusMark focusMark(const QImage& focused, const QImage& plain, const QRect& inside)
+{
+    FocusMark mark;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (focused.pixel(x, y) != plain.pixel(x, y))
+                mark.box |= QRect(x, y, 1, 1);
+        }
+    }
+    const QRect& b = mark.box;
+    if (b.width() < 3 || b.height() < 3)
+        return mark;
+    // Which of the two chequer phases the dots take depends on where the frame begins.
+    for (int parity = 0; parity < 2; ++parity) {
+        int dots = 0, misses = 0;
+        auto check = [&](int x, int y) {
+            bool differs = focused.pixel(x, y) != plain.pixel(x, y);
+            bool dot = ((x + y) & 1) == parity;
+            (differs == dot ? dots : misses)++;
+        };
+        for (int x = b.left(); x <= b.right(); ++x) {
+            check(x, b.top());
+            check(x, b.bottom());
+        }
+        for (int y = b.top() + 1; y < b.bottom(); ++y) {
+            check(b.left(), y);
+            check(b.right(), y);
+        }
+        if (dots > mark.dots) {
+            mark.dots = dots;
+            mark.misses = misses;
+        }
+    }
+    return mark;
+}
+
+// The dark pixels of a control's text in its plain picture.
+QRect inkOf(const QImage& plain, const QRect& inside)
+{
+    QRect ink;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(plain.pixel(x, y)) < 64)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
+{
+    writeProfile(SetProfile);
+    struct Case {
+        const char* what;
+        int id;
+        int inset;    // of the part of the control compared
+        int textLeft; // where the text begins, right of a radio's or check box's indicator
+        bool text;    // the mark surrounds the text
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"push button", 3, 3, 3, true, "focus-push-button.png"},
+        {"radio button", 110, 0, 16, true, "focus-radio-button.png"},
+        {"check box", 112, 0, 16, true, nullptr},
+        {"one-item list", 102, 0, 0, false, "focus-list.png"},
+    };
+    const char* build = std::getenv("REVUVODI_BUILD_DIR");
+    std::string folder = std::string(build ? build : "/tmp") + "/screenshots/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage focused, plain;
+        steps = {[&] {
+            tabTo(c.id);
+            QWidget* widget = PlatformWidget(GetDlgItem(dialog, c.id));
+            focused = widget->grab().toImage();
+            if (c.screenshot != nullptr) {
+                EXPECT_TRUE(PlatformSaveScreenshot(dialog, (folder + c.screenshot).c_str()));
+            }
+            press(c.id == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
+                  c.id == 3 ? Qt::ShiftModifier : Qt::NoModifier);
+            plain = widget->grab().toImage();
+        }};
+        run(parameterBox);
+        ASSERT_FALSE(focused.isNull());
+        // The push button's default outline comes with the focus: its edges are left out.
+        QRect inside = plain.rect().adjusted(c.inset, c.inset, -c.inset, -c.inset);
+        if (c.id == 102)
+            inside.setRight(plain.width() / 2); // the item, not the scroll bar
+        FocusMark mark = focusMark(focused, plain, inside);
+        EXPECT_TRUE(mark.box.isValid()) << "no focus mark";
+        EXPECT_GT(mark.dots, 20);
+        EXPECT_LE(mark.misses, mark.dots / 10) << "a dotted outline";
+        if (c.text) {
+            QRect ink = inkOf(plain, inside.adjusted(c.textLeft - c.inset, 0, 0, 0));
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_TRUE(mark.box.contains(ink)) << "around the text";
+            EXPECT_LE(mark.box.width(), ink.width() + 8) << "close around the text";
+        }
+    }
+}
+
+// ---- The exchange dialog
+
+TEST_F(Keyboard, EnterEndsTheExchangeWhereverTheFocusIs)
+{
+    MemoryCommDevice device;
+    PlatformAttachMemoryComm("COM1", &device);
+    copyField(CurrentSettings.portName, "COM1");
+    copyField(CurrentSettings.baudText, "9600");
+    copyField(CurrentSettings.localMsn, "12");
+    copyField(CurrentSettings.dialNumber, "012 345");
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        int tabs; // before the key
+        int focused;
+    };
+    const Case cases[] = {
+        {"Enter on Abbrechen", Qt::Key_Return, 0, 1},
+        {"Enter in the command field", Qt::Key_Return, 1, 101},
+        {"Enter on the gauge", Qt::Key_Enter, 3, 103},
+        {"Escape in the status field", Qt::Key_Escape, 4, 104},
+        {"Space on Abbrechen", Qt::Key_Space, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int focused = 0;
+        steps = {[&] {
+            for (int i = 0; i < c.tabs; ++i)
+                press(Qt::Key_Tab);
+            focused = focusId();
+            press(c.key);
+        }};
+        int closes = device.closes;
+        EXPECT_EQ(
+            run([] { return DialogBox(instanceHandle, "Send", mainWindow, eibSideExchangeProc); }),
+            c.key == Qt::Key_Escape ? IDCANCEL : 1);
+        EXPECT_EQ(focused, c.focused);
+        EXPECT_EQ(device.closes, closes + 1) << "the port is closed";
+    }
+    PlatformAttachMemoryComm("COM1", nullptr);
+}
+
+} // namespace
