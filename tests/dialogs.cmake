@@ -13,3 +13,8 @@ revuvodi_add_test(interface_tooltip_test PROGRAM SOURCES
 # The same dialogs by keyboard alone, with real message boxes.
 revuvodi_add_test(keyboard_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
   LIBS test_support Qt6::Test Qt6::Widgets)
+# The focus marks once more on a screen at 200 %: a dot is a logical pixel.
+add_test(NAME keyboard_focus_marks_at_200
+         COMMAND keyboard_test --gtest_filter=Keyboard.FocusedControlsDrawTheDottedMark*)
+set_tests_properties(keyboard_focus_marks_at_200 PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2" TIMEOUT 120)

@@ -25,10 +25,10 @@
 #include "platform/windows.h"
 #include "settings/current_settings.h"
 #include "ui/dialog_runners.h"
-#include "ui/program_handles.h"
 #include "ui/info_dialogs.h"
 #include "ui/interface_dialog.h"
 #include "ui/parameter_dialog.h"
+#include "ui/program_handles.h"
 
 namespace
 {
@@ -531,21 +531,27 @@ FocusMark focusMark(const QImage& focused, const QImage& plain, const QRect& ins
     const QRect& b = mark.box;
     if (b.width() < 3 || b.height() < 3)
         return mark;
-    // Which of the two chequer phases the dots take depends on where the frame begins.
+    // Which of the two chequer phases the dots take depends on where the frame begins. On a
+    // scaled screen each dot is one logical pixel, a square of device pixels.
+    const int r = std::max(1, qRound(focused.devicePixelRatio()));
     for (int parity = 0; parity < 2; ++parity) {
         int dots = 0, misses = 0;
         auto check = [&](int x, int y) {
             bool differs = focused.pixel(x, y) != plain.pixel(x, y);
-            bool dot = ((x + y) & 1) == parity;
+            bool dot = (((x - b.left()) / r + (y - b.top()) / r) & 1) == parity;
             (differs == dot ? dots : misses)++;
         };
         for (int x = b.left(); x <= b.right(); ++x) {
-            check(x, b.top());
-            check(x, b.bottom());
+            for (int d = 0; d < r; ++d) {
+                check(x, b.top() + d);
+                check(x, b.bottom() - d);
+            }
         }
-        for (int y = b.top() + 1; y < b.bottom(); ++y) {
-            check(b.left(), y);
-            check(b.right(), y);
+        for (int y = b.top() + r; y <= b.bottom() - r; ++y) {
+            for (int d = 0; d < r; ++d) {
+                check(b.left() + d, y);
+                check(b.right() - d, y);
+            }
         }
         if (dots > mark.dots) {
             mark.dots = dots;
@@ -580,13 +586,16 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
         const char* screenshot;
     };
     const Case cases[] = {
-        {"push button", 3, 3, 3, true, "focus-push-button.png"},
-        {"radio button", 110, 0, 16, true, "focus-radio-button.png"},
+        {"push button", 3, 3, 3, true, "focus-push-button"},
+        {"radio button", 110, 0, 16, true, "focus-radio-button"},
         {"check box", 112, 0, 16, true, nullptr},
-        {"one-item list", 102, 0, 0, false, "focus-list.png"},
+        {"one-item list", 102, 0, 0, false, "focus-list"},
     };
     const char* build = std::getenv("REVUVODI_BUILD_DIR");
     std::string folder = std::string(build ? build : "/tmp") + "/screenshots/";
+    // The same test runs again on a screen at 200 % (see dialogs.cmake).
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    const std::string suffix = scale != nullptr && std::string(scale) == "2" ? "-200.png" : ".png";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QImage focused, plain;
@@ -595,7 +604,8 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
             QWidget* widget = PlatformWidget(GetDlgItem(dialog, c.id));
             focused = widget->grab().toImage();
             if (c.screenshot != nullptr) {
-                EXPECT_TRUE(PlatformSaveScreenshot(dialog, (folder + c.screenshot).c_str()));
+                EXPECT_TRUE(
+                    PlatformSaveScreenshot(dialog, (folder + c.screenshot + suffix).c_str()));
             }
             press(c.id == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
                   c.id == 3 ? Qt::ShiftModifier : Qt::NoModifier);
@@ -604,7 +614,10 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
         run(parameterBox);
         ASSERT_FALSE(focused.isNull());
         // The push button's default outline comes with the focus: its edges are left out.
-        QRect inside = plain.rect().adjusted(c.inset, c.inset, -c.inset, -c.inset);
+        // Lengths in the table are logical pixels; the pictures have the screen's pixels.
+        const int r = std::max(1, qRound(plain.devicePixelRatio()));
+        const int inset = c.inset * r;
+        QRect inside = plain.rect().adjusted(inset, inset, -inset, -inset);
         if (c.id == 102)
             inside.setRight(plain.width() / 2); // the item, not the scroll bar
         FocusMark mark = focusMark(focused, plain, inside);
@@ -612,10 +625,10 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
         EXPECT_GT(mark.dots, 20);
         EXPECT_LE(mark.misses, mark.dots / 10) << "a dotted outline";
         if (c.text) {
-            QRect ink = inkOf(plain, inside.adjusted(c.textLeft - c.inset, 0, 0, 0));
+            QRect ink = inkOf(plain, inside.adjusted(c.textLeft * r - inset, 0, 0, 0));
             ASSERT_TRUE(ink.isValid());
             EXPECT_TRUE(mark.box.contains(ink)) << "around the text";
-            EXPECT_LE(mark.box.width(), ink.width() + 8) << "close around the text";
+            EXPECT_LE(mark.box.width(), ink.width() + 8 * r) << "close around the text";
         }
     }
 }
