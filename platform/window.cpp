@@ -1,5 +1,5 @@
 // Windows: the registry of live handles, window classes, class windows and the calls that
-// work on every kind of window.
+// work on every kind of window. Painting and the persistent surfaces are in window_paint.cpp.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -128,12 +128,7 @@ class ClassWindowWidget : public QWidget
   protected:
     void paintEvent(QPaintEvent* event) override
     {
-        // The surface may hold more pixels than the window (a screen at 200 %).
-        const QRect area = event->rect();
-        const qreal ratio = window_->surface.devicePixelRatio();
-        QPainter painter(this);
-        painter.drawImage(QRectF(area), window_->surface,
-                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        platformShowSurface(window_, this, event->rect());
     }
 
     void resizeEvent(QResizeEvent* event) override
@@ -421,35 +416,6 @@ LRESULT defaultTextMessage(PlatformWindow* window, UINT message, WPARAM wParam, 
     return 0;
 }
 
-// The class background: a brush, or (as the original desktop allows) a system colour index
-// plus one. false when nothing is to be erased.
-bool classBackground(const PlatformWindow* window, QColor* colour)
-{
-    HBRUSH brush = window->windowClass ? window->windowClass->record.hbrBackground : nullptr;
-    if (brush == nullptr)
-        return false;
-    auto index = reinterpret_cast<std::uintptr_t>(brush);
-    if (index < 0x10000) {
-        constexpr std::uintptr_t ButtonFace = 15 + 1;
-        constexpr std::uintptr_t ButtonShadow = 16 + 1;
-        *colour = index == ButtonFace     ? QColor(192, 192, 192)
-                  : index == ButtonShadow ? QColor(128, 128, 128)
-                                          : QColor(Qt::white);
-        return true;
-    }
-    return platformBrushColor(brush, colour);
-}
-
-void eraseInvalid(PlatformWindow* window, bool* erased)
-{
-    QColor colour;
-    *erased = classBackground(window, &colour);
-    if (!*erased)
-        return;
-    QPainter painter(&window->surface);
-    painter.fillRect(window->invalid, colour);
-}
-
 // The window activated last: the window system may make it active only later, and until
 // then its focus widget is what has the focus.
 PlatformWindow*& lastActivated()
@@ -586,155 +552,6 @@ void platformSetMenuBar(PlatformWindow* window, QWidget* bar)
     // the menu takes.
     if (FrameWidget* frame = frameOf(window))
         frame->setMenuBar(bar);
-}
-
-// ---- Surfaces -------------------------------------------------------------------------------
-
-namespace
-{
-
-// A class window's surface has the pixels of its screen, so that text and pictures drawn
-// into it are sharp at any scale. An owner-drawn control only ever shows bitmaps, which the
-// screen scales once as well as a surface would.
-qreal surfaceRatio(const PlatformWindow* window)
-{
-    if (window->kind != WindowKind::Class)
-        return 1.0;
-    if (window->widget)
-        return window->widget->devicePixelRatioF();
-    return qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
-}
-
-} // namespace
-
-QColor platformBackground(const PlatformWindow* window)
-{
-    QColor colour;
-    if (classBackground(window, &colour))
-        return colour;
-    if (window->kind == WindowKind::Control)
-        return QColor(192, 192, 192);
-    return Qt::white;
-}
-
-void platformResizeSurface(PlatformWindow* window, QSize size, QColor fill)
-{
-    size = size.expandedTo(QSize(1, 1));
-    const qreal ratio = surfaceRatio(window);
-    if (platformSurfaceRect(window->surface).size() == size &&
-        window->surface.devicePixelRatio() == ratio)
-        return;
-    QImage grown(QSizeF(QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
-    grown.setDevicePixelRatio(ratio);
-    grown.fill(fill);
-    QRect kept;
-    if (!window->surface.isNull()) {
-        QPainter painter(&grown);
-        painter.drawImage(0, 0, window->surface);
-        kept = platformSurfaceRect(window->surface);
-    }
-    window->surface = std::move(grown);
-    const QRect area = platformSurfaceRect(window->surface);
-    if (window->ownDc != nullptr)
-        window->ownDc->clip = area;
-    if (window->kind != WindowKind::Class)
-        return;
-    UINT classStyle = window->windowClass ? window->windowClass->record.style : 0;
-    if (kept.isNull() || (classStyle & (CS_HREDRAW | CS_VREDRAW)))
-        window->invalid = area;
-    else if (kept != area)
-        window->invalid |= area;
-    window->erase = true;
-}
-
-void platformPaintNow(PlatformWindow* window)
-{
-    if (window == nullptr || !window->alive || window->invalid.isEmpty() || !window->widget ||
-        !window->widget->isVisible())
-        return;
-    if (window->kind == WindowKind::Class) {
-        SendMessage(window, WM_PAINT, 0, 0);
-    } else if (window->control == ControlKind::OwnerDraw) {
-        platformSendDrawItem(window, ODA_DRAWENTIRE);
-    }
-    // A procedure that did not validate is not asked again and again.
-    window->invalid = QRect();
-    window->erase = false;
-}
-
-HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
-{
-    PlatformWindow* window = platformLive(handle);
-    if (window == nullptr || window->kind != WindowKind::Class || paint == nullptr)
-        return nullptr;
-    bool erased = false;
-    if (window->erase && !window->invalid.isEmpty())
-        eraseInvalid(window, &erased);
-    paint->fErase = window->erase && !erased;
-    QRect area = window->invalid.isEmpty() ? QRect() : window->invalid;
-    paint->rcPaint =
-        RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-    window->invalid = QRect();
-    window->erase = false;
-    if (erased && window->widget)
-        window->widget->update(area);
-    HDC dc = window->ownDc;
-    if (dc == nullptr) {
-        QPointer<QWidget> widget = window->widget;
-        dc = platformSurfaceDc(&window->surface, area, QPoint(0, 0), [widget](const QRect& r) {
-            if (widget)
-                widget->update(r);
-        });
-    } else {
-        dc->clip = area;
-    }
-    paint->hdc = dc;
-    return dc;
-}
-
-void EndPaint(HWND handle, const PAINTSTRUCT* paint)
-{
-    if (paint == nullptr || paint->hdc == nullptr)
-        return;
-    PlatformWindow* window = platformLive(handle);
-    if (window != nullptr && paint->hdc == window->ownDc) {
-        window->ownDc->clip = platformSurfaceRect(window->surface);
-        return;
-    }
-    if (window == nullptr && handle != nullptr) {
-        // The window went while it painted: its own DC was freed with it.
-        for (PlatformWindow* other : platformLiveWindows()) {
-            if (other->ownDc == paint->hdc)
-                return;
-        }
-    }
-    platformFreeSurfaceDc(paint->hdc);
-}
-
-HDC GetDC(HWND handle)
-{
-    PlatformWindow* window = platformLive(handle);
-    if (window == nullptr || window->surface.isNull())
-        return nullptr;
-    if (window->ownDc != nullptr)
-        return window->ownDc;
-    QPointer<QWidget> widget = window->widget;
-    return platformSurfaceDc(&window->surface, platformSurfaceRect(window->surface), QPoint(0, 0),
-                             [widget](const QRect& r) {
-                                 if (widget)
-                                     widget->update(r);
-                             });
-}
-
-int ReleaseDC(HWND handle, HDC dc)
-{
-    if (dc == nullptr)
-        return 0;
-    PlatformWindow* window = platformLive(handle);
-    if (window != nullptr && window->ownDc == dc)
-        return 1;
-    platformFreeSurfaceDc(dc);
-    return 1;
 }
 
 // ---- Classes and class windows --------------------------------------------------------------
@@ -887,7 +704,7 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         bool erased = false;
         if (window->kind == WindowKind::Class && !window->invalid.isEmpty())
-            eraseInvalid(window, &erased);
+            erased = platformEraseInvalid(window);
         return erased ? 1 : 0;
     }
     case WM_SETTEXT:
@@ -959,15 +776,6 @@ BOOL ShowWindow(HWND handle, int command)
     return wasVisible;
 }
 
-BOOL UpdateWindow(HWND handle)
-{
-    PlatformWindow* window = platformLive(handle);
-    if (window == nullptr)
-        return FALSE;
-    platformPaintNow(window);
-    return TRUE;
-}
-
 BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
 {
     PlatformWindow* window = platformLive(handle);
@@ -992,28 +800,6 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
     if (repaint)
         InvalidateRect(window, nullptr, TRUE);
     return TRUE;
-}
-
-void InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
-{
-    PlatformWindow* window = platformLive(handle);
-    if (window == nullptr || !window->widget)
-        return;
-    QRect client = window->widget->rect();
-    QRect area =
-        rect ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
-                   .intersected(client)
-             : client;
-    if (window->kind == WindowKind::Class || window->control == ControlKind::OwnerDraw) {
-        if (window->control == ControlKind::OwnerDraw)
-            area = client;
-        if (area.isEmpty())
-            return;
-        window->invalid |= area;
-        window->erase = window->erase || erase;
-        return;
-    }
-    window->widget->update(area);
 }
 
 BOOL EnableWindow(HWND handle, BOOL enable)

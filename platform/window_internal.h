@@ -148,6 +148,11 @@ void platformNameUnlabelledControls(PlatformWindow* dialog);
 
 // Painting
 void platformPaintNow(PlatformWindow* window);
+// Fills the invalid part of a class window's surface with its class background; false when
+// the class has none.
+bool platformEraseInvalid(PlatformWindow* window);
+// Shows the part of the window's surface that Qt asks the widget to paint.
+void platformShowSurface(PlatformWindow* window, QWidget* widget, const QRect& area);
 void platformResizeSurface(PlatformWindow* window, QSize size, QColor fill);
 QColor platformBackground(const PlatformWindow* window);
 
