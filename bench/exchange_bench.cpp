@@ -2,7 +2,8 @@
 // matters: at the adapter's end of the pseudo-terminal. Also the parameter dialog opened over
 // a profile with 10,000 sets.
 //
-// Figures of one exchange (one repetition each; Google Benchmark prints their median):
+// Figures of one exchange (one repetition each, ten unless --benchmark_repetitions says
+// otherwise; Google Benchmark prints their median):
 //   wire_ratio            time between the first and the last byte as the adapter received
 //                         them, over the ideal of one tick per 20 ms for the ticks between
 //                         the two sending ticks
@@ -14,6 +15,8 @@
 //                         a sleep of the event loop and the wake-up that ends it
 //   process_wakeups_per_tick  the same for all threads (Qt's X11 event reader included)
 //   xserver_cpu_percent   with --xvfb: the display server's processor time, % of wall
+//   cpu_us_per_tick       processor time per tick, and of it tick_handler_us inside the
+//                         dialog procedure's WM_TIMER (the engine, its controls, the gauge)
 //
 // Runs on the offscreen platform by default. --xvfb starts an Xvfb of its own and runs on the
 // real X11 platform against it, so that every round trip to the display server is paid:
@@ -38,6 +41,7 @@
 
 #include "link/at_exchange.h"
 #include "link/exchange_dialog.h"
+#include "link/progress_gauge.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "settings/current_settings.h"
@@ -109,7 +113,15 @@ struct Watch {
     long threadSwitches = 0;
     long processSwitches = 0;
     double xserverSeconds = 0;
+    double handlerSeconds = 0; // processor time of the GUI thread inside the ticks
 } watch;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Whether the tick about to run sends bytes, from the engine's state: the reset sends one byte
 // per tick, a command one byte (and its line feed with the last one).
@@ -134,8 +146,10 @@ BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         if (tickSends(pcExchange))
             watch.sendTicks.push_back(watch.ticks);
     }
+    double before = threadCpuSeconds();
     BOOL result = pcSideExchangeProc(dialog, message, wParam, lParam);
     if (message == WM_TIMER && !watch.ended) {
+        watch.handlerSeconds += threadCpuSeconds() - before;
         char button[8];
         GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
         if (std::strcmp(button, "OK") == 0) {
@@ -244,6 +258,8 @@ void wholePcSideExchange(benchmark::State& state)
         state.counters["process_wakeups_per_tick"] =
             static_cast<double>(watch.processSwitches) / ticks;
         state.counters["ticks"] = ticks;
+        state.counters["tick_handler_us"] = 1e6 * watch.handlerSeconds / ticks;
+        state.counters["cpu_us_per_tick"] = 1e6 * watch.cpuSeconds / ticks;
         if (xserver > 0)
             state.counters["xserver_cpu_percent"] = 100.0 * watch.xserverSeconds / watch.seconds;
     }
@@ -255,10 +271,50 @@ void wholePcSideExchange(benchmark::State& state)
 
 BENCHMARK(wholePcSideExchange)
     ->Iterations(1)
-    ->Repetitions(10)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// ---- One redraw of the gauge, as every tick asks for it --------------------------------------
+
+AtExchange gaugeOnly;
+
+BOOL CALLBACK gaugeOnlyProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM)
+        drawGaugeRequest(dialog, gaugeOnly, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+benchmark::State* gaugeState = nullptr;
+
+// The redraws run inside the dialog's hook, while it is shown; the count goes round the
+// configuring values 0 to 109, so that one redraw in five changes a cell.
+void redrawGaugeWhileShown(HWND dialog)
+{
+    PlatformProcessEvents(100);
+    for (auto _ : *gaugeState) {
+        if (gaugeOnly.gaugeCount >= 109)
+            gaugeOnly.gaugeCount = 0;
+        redrawGauge(dialog);
+        PlatformProcessEvents(0); // what Qt then paints and sends to the screen
+    }
+    EndDialog(dialog, IDCANCEL);
+}
+
+void gaugeRedraw(benchmark::State& state)
+{
+    gaugeOnly = AtExchange{};
+    gaugeOnly.idleLimit = ConfigureIdleLimit;
+    gaugeState = &state;
+    PlatformSetDialogHook(redrawGaugeWhileShown);
+    DLGPROC procedure = MakeProcInstance(gaugeOnlyProc, instanceHandle);
+    DialogBox(instanceHandle, "Send", mainWindow, procedure);
+    FreeProcInstance(procedure);
+    PlatformSetDialogHook(nullptr);
+}
+
+BENCHMARK(gaugeRedraw)->Repetitions(1)->Unit(benchmark::kMicrosecond);
 
 // ---- The parameter dialog over many sets ----------------------------------------------------
 
@@ -308,7 +364,6 @@ void parameterDialogShown(benchmark::State& state)
 BENCHMARK(parameterDialogShown)
     ->Arg(10000)
     ->Iterations(1)
-    ->Repetitions(10)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -364,12 +419,20 @@ int main(int argc, char** argv)
     setenv("REVUVODI_BUILD_DIR", REVUVODI_BUILD_DIR_VALUE, 0);
     std::vector<char*> rest;
     bool xvfb = false;
+    bool repetitionsGiven = false;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--xvfb") == 0)
+        if (std::strcmp(argv[i], "--xvfb") == 0) {
             xvfb = true;
-        else
-            rest.push_back(argv[i]);
+            continue;
+        }
+        repetitionsGiven =
+            repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        rest.push_back(argv[i]);
     }
+    // Ten exchanges (or dialogs) unless told otherwise; their median is the figure to quote.
+    char tenRepetitions[] = "--benchmark_repetitions=10";
+    if (!repetitionsGiven)
+        rest.push_back(tenRepetitions);
     rest.push_back(nullptr);
     int restCount = static_cast<int>(rest.size()) - 1;
     if (xvfb && !startXvfb()) {

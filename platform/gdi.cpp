@@ -104,6 +104,34 @@ void reportChange(PlatformDc* dc, const QRect& touched)
         dc->changed(touched);
 }
 
+// The common case of BitBlt (tiles and pictures onto a window): rows copied as they are. Only
+// rows that differ are written, and only they are reported: an owner-drawn control redraws its
+// whole face on every request, mostly with the pixels it had (the exchange's gauge on every
+// tick, changing a cell only every fifth), and what did not change is neither painted again
+// nor sent to the display server. Returns the rows that changed, as wide as target.
+QRect copyChangedRows(QImage* into, const QImage* outOf, const QRect& target, const QRect& origin)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
+    // The image is detached once, not once a row as scanLine() would.
+    uchar* toRow = into->bits() + target.top() * into->bytesPerLine() + target.left() * 4;
+    const uchar* fromRow =
+        outOf->constBits() + origin.top() * outOf->bytesPerLine() + origin.left() * 4;
+    int first = -1, last = -1;
+    for (int row = 0; row < target.height(); ++row) {
+        if (std::memcmp(toRow, fromRow, rowBytes) != 0) {
+            std::memcpy(toRow, fromRow, rowBytes);
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+        toRow += into->bytesPerLine();
+        fromRow += outOf->bytesPerLine();
+    }
+    if (first < 0)
+        return QRect();
+    return QRect(target.left(), target.top() + first, target.width(), last - first + 1);
+}
+
 template <typename F> void forEachDc(F f)
 {
     for (PlatformDc* dc : memoryDcs())
@@ -309,21 +337,12 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     QImage* into = destination->surface;
     const QImage* outOf = source->surface;
     if (into != outOf && into->format() == outOf->format() && into->depth() == 32) {
-        // The common case (tiles and pictures onto a window): rows copied as they are.
-        const QRect origin = target.translated(-shift);
-        const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
-        // The image is detached once, not once a row as scanLine() would.
-        uchar* toRow = into->bits() + target.top() * into->bytesPerLine() + target.left() * 4;
-        const uchar* fromRow =
-            outOf->constBits() + origin.top() * outOf->bytesPerLine() + origin.left() * 4;
-        for (int row = 0; row < target.height(); ++row) {
-            std::memcpy(toRow, fromRow, rowBytes);
-            toRow += into->bytesPerLine();
-            fromRow += outOf->bytesPerLine();
-        }
-    } else {
-        // A copy first: source and destination may be the same surface, overlapping.
-        const QImage piece = outOf->copy(target.translated(-shift));
+        reportChange(destination, copyChangedRows(into, outOf, target, target.translated(-shift)));
+        return TRUE;
+    }
+    // A copy first: source and destination may be the same surface, overlapping.
+    const QImage piece = outOf->copy(target.translated(-shift));
+    {
         QPainter painter(into);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(target.topLeft(), piece);
