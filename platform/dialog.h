@@ -12,6 +12,10 @@
 //   SetDlgItemText, GetDlgItemText      GetDlgItemText copies at most size-1 bytes; returns
 //                                       the count
 //   SendDlgItemMessage                  SendMessage to the control; 0 when it is missing
+//   AddDlgItemStrings(dialog, id, texts, count)  adds the texts to a list or combo box as
+//                                       that many LB_ADDSTRING / CB_ADDSTRING would, in one
+//                                       go (a box of thousands fills at once); nothing when
+//                                       the control is missing or is neither
 //   MapDialogRect(dialog, rect)         dialog units of that dialog's font to pixels, in place
 //   CheckDlgButton, IsDlgButtonChecked  a check box's or radio button's state (0 or 1); also
 //                                       as BM_SETCHECK / BM_GETCHECK to the control
@@ -142,6 +146,7 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
 void SetDlgItemText(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
+void AddDlgItemStrings(HWND dialog, int id, const LPCSTR* texts, int count);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 void CheckDlgButton(HWND dialog, int id, UINT check);
