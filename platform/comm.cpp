@@ -731,7 +731,10 @@ int ReadComm(int id, void* buffer, int count)
         return n;
     }
     FlushTx(*port);
-    FillRx(*port);
+    // The device is asked only when the queue cannot answer: a reply read one byte at a time
+    // would otherwise cost a read and a poll for every byte.
+    if (port->rx.size() < static_cast<std::size_t>(count))
+        FillRx(*port);
     return static_cast<int>(port->rx.pop(out, static_cast<std::size_t>(count)));
 }
 
@@ -787,7 +790,9 @@ int GetCommError(int id, COMSTAT* stat)
             stat->cbInQue = static_cast<UINT>(device->pending.size());
     } else {
         FlushTx(*port);
-        FillRx(*port);
+        // Bytes still queued are news enough; the device is asked once they are taken.
+        if (stat != nullptr || port->rx.size() == 0)
+            FillRx(*port);
         if (stat) {
             stat->cbInQue = static_cast<UINT>(port->rx.size());
             stat->cbOutQue = static_cast<UINT>(port->tx.size());
