@@ -32,9 +32,10 @@ struct Timer {
     bool running = false;
     bool pending = false; // a WM_TIMER of it waits in the queue
     TIMERPROC procedure = nullptr;
-    UINT period = 0;              // milliseconds
-    SteadyClock::time_point due;  // when the next tick is due
-    SteadyClock::time_point sent; // when the tick that is queued or being handled was due
+    UINT period = 0;                  // milliseconds
+    SteadyClock::time_point due;      // when the next tick is due
+    SteadyClock::time_point sent;     // when the tick that is queued or being handled was due
+    SteadyClock::time_point armedFor; // the deadline the QTimer was last started towards
 };
 
 using TimerKey = std::pair<PlatformWindow*, UINT>;
@@ -205,6 +206,7 @@ void arm(Timer& entry)
 {
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(entry.due - SteadyClock::now()).count();
     entry.timer->start(static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX)));
+    entry.armedFor = entry.due;
 }
 
 void timerFired(TimerKey key)
@@ -246,7 +248,16 @@ class TickScope
         else
             queue().tick = Tick{};
     }
-    ~TickScope() { queue().tick = outer_; }
+    // A timer killed in its own tick and not set again stops here; see KillTimer.
+    ~TickScope()
+    {
+        if (queue().tick.active) {
+            auto it = queue().timers.find(queue().tick.key);
+            if (it != queue().timers.end() && !it->second.running)
+                it->second.timer->stop();
+        }
+        queue().tick = outer_;
+    }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
 
@@ -408,7 +419,8 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, TIMERPROC procedure)
     entry.procedure = procedure;
     entry.period = period;
     entry.running = true;
-    arm(entry);
+    if (!entry.timer->isActive() || entry.armedFor != entry.due)
+        arm(entry);
     return id != 0 ? id : 1;
 }
 
@@ -422,7 +434,12 @@ BOOL KillTimer(HWND handle, UINT id)
         delete it->second.timer;
         queue().timers.erase(it);
     } else {
-        it->second.timer->stop();
+        // Killed inside its own tick, the QTimer is left towards the next tick until the tick
+        // ends: the exchange sets it again at once, and leaving it saves a stop and a start of
+        // Qt's timer on every tick. A killed timer's QTimer fires into nothing meanwhile.
+        const Tick& tick = queue().tick;
+        if (!(tick.active && tick.key == it->first))
+            it->second.timer->stop();
         it->second.running = false;
         it->second.pending = false;
     }
