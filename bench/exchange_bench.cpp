@@ -271,7 +271,7 @@ void wholePcSideExchange(benchmark::State& state)
 
 BENCHMARK(wholePcSideExchange)
     ->Iterations(1)
-    ->ReportAggregatesOnly(true)
+    ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -364,7 +364,7 @@ void parameterDialogShown(benchmark::State& state)
 BENCHMARK(parameterDialogShown)
     ->Arg(10000)
     ->Iterations(1)
-    ->ReportAggregatesOnly(true)
+    ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
