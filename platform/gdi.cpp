@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/resource.h"
 #include "platform/testhooks.h"
@@ -130,6 +132,51 @@ QRect copyChangedRows(QImage* into, const QImage* outOf, const QRect& target, co
     if (first < 0)
         return QRect();
     return QRect(target.left(), target.top() + first, target.width(), last - first + 1);
+}
+
+// What the pieces of a window's surface were last copied from, as long as nothing else has
+// drawn on it. QImage's cache key changes with every change of its pixels, its own copy
+// included: a surface whose key is still the one noted after the last copy holds exactly the
+// pixels those copies left. Copying the same pixels to the same place again then changes
+// nothing, known without reading a pixel: a tick's twenty-two gauge cells cost no memory
+// traffic when they stay as they were.
+struct CopiedPiece {
+    QRect target;
+    qint64 sourceKey;
+    QPoint sourceOrigin;
+};
+
+struct SurfaceCopies {
+    qint64 surfaceKey = 0;
+    std::vector<CopiedPiece> pieces;
+};
+
+// Window surfaces live as long as their window records, which are never freed.
+std::unordered_map<const QImage*, SurfaceCopies>& surfaceCopies()
+{
+    static auto* copies = new std::unordered_map<const QImage*, SurfaceCopies>;
+    return *copies;
+}
+
+QRect copyOntoWindow(QImage* into, const QImage* outOf, const QRect& target, const QRect& origin)
+{
+    SurfaceCopies& copies = surfaceCopies()[into];
+    if (copies.surfaceKey != into->cacheKey())
+        copies.pieces.clear();
+    const qint64 sourceKey = outOf->cacheKey();
+    for (const CopiedPiece& piece : copies.pieces) {
+        if (piece.target == target && piece.sourceKey == sourceKey &&
+            piece.sourceOrigin == origin.topLeft())
+            return QRect();
+    }
+    QRect changed = copyChangedRows(into, outOf, target, origin);
+    auto& pieces = copies.pieces;
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const CopiedPiece& p) { return p.target.intersects(target); }),
+                 pieces.end());
+    pieces.push_back({target, sourceKey, origin.topLeft()});
+    copies.surfaceKey = into->cacheKey();
+    return changed;
 }
 
 template <typename F> void forEachDc(F f)
@@ -337,7 +384,10 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     QImage* into = destination->surface;
     const QImage* outOf = source->surface;
     if (into != outOf && into->format() == outOf->format() && into->depth() == 32) {
-        reportChange(destination, copyChangedRows(into, outOf, target, target.translated(-shift)));
+        const QRect origin = target.translated(-shift);
+        reportChange(destination, destination->memory
+                                      ? copyChangedRows(into, outOf, target, origin)
+                                      : copyOntoWindow(into, outOf, target, origin));
         return TRUE;
     }
     // A copy first: source and destination may be the same surface, overlapping.

@@ -292,6 +292,13 @@ TEST_F(gdi, BitBltReportsOnlyTheRowsWhosePixelsItChanged)
     ASSERT_TRUE(BitBlt(window.dc, 8, 4, 16, 32, memory, 0, 0, SRCCOPY));
     EXPECT_TRUE(window.changes.empty()) << "the same pixels again";
 
+    // Drawn over by something else, the same copy puts the tile's pixels back.
+    window.image.setPixel(10, 20, qRgb(9, 9, 9));
+    ASSERT_TRUE(BitBlt(window.dc, 8, 4, 16, 32, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(window.changes, std::vector<QRect>{QRect(8, 20, 16, 1)});
+    EXPECT_EQ(window.image.pixel(10, 20), tile->image.pixel(2, 16));
+    window.changes.clear();
+
     for (int x = 3; x < 6; ++x) {
         tile->image.setPixel(x, 10, qRgb(1, 2, 3));
         tile->image.setPixel(x, 12, qRgb(1, 2, 3));
