@@ -392,7 +392,10 @@ static int ReadPort(int id, void* buffer, int count)
         return n;
     }
     TerminalFlush(port->line);
-    TerminalFill(port->line);
+    // The device is asked only when the queue cannot answer: a reply read one byte at a time
+    // would otherwise cost a read and a poll for every byte.
+    if (port->line.rx.size() < static_cast<std::size_t>(count))
+        TerminalFill(port->line);
     return static_cast<int>(port->line.rx.pop(out, static_cast<std::size_t>(count)));
 }
 
@@ -466,7 +469,9 @@ int GetCommError(int id, COMSTAT* stat)
             stat->cbInQue = static_cast<UINT>(device->pending.size());
     } else {
         TerminalFlush(port->line);
-        TerminalFill(port->line);
+        // Bytes still queued are news enough; the device is asked once they are taken.
+        if (stat != nullptr || port->line.rx.size() == 0)
+            TerminalFill(port->line);
         if (stat) {
             stat->cbInQue = static_cast<UINT>(port->line.rx.size());
             stat->cbOutQue = static_cast<UINT>(port->line.tx.size());

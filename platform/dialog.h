@@ -16,6 +16,10 @@
 //                                       FALSE when GetDlgItemText would give '?' for a
 //                                       character typed or pasted (an emoji, CJK); TRUE for
 //                                       a missing control
+//   AddDlgItemStrings(dialog, id, texts, count)  adds the texts to a list or combo box as
+//                                       that many LB_ADDSTRING / CB_ADDSTRING would, in one
+//                                       go (a box of thousands fills at once); nothing when
+//                                       the control is missing or is neither
 //   MapDialogRect(dialog, rect)         dialog units of that dialog's font to pixels, in place
 //   CheckDlgButton, IsDlgButtonChecked  a check box's or radio button's state (0 or 1); also
 //                                       as BM_SETCHECK / BM_GETCHECK to the control
@@ -171,6 +175,7 @@ int GetDlgCtrlID(HWND control);
 void SetDlgItemText(HWND dialog, int id, LPCSTR text);
 UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
 BOOL PlatformDlgItemTextFits(HWND dialog, int id);
+void AddDlgItemStrings(HWND dialog, int id, const LPCSTR* texts, int count);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 void CheckDlgButton(HWND dialog, int id, UINT check);

@@ -91,6 +91,43 @@ bool sortsBefore(const std::string& a, const std::string& b)
     return order < 0;
 }
 
+// Many texts added at once end where one CB_ADDSTRING each would put them: a sorted box
+// keeps the order of equal texts as they came, after those it had; one sort instead of an
+// insert each, and each text's sort key made once. follow, an index of texts before, becomes
+// the index of the same text after.
+void addSorted(std::vector<std::string>& texts, std::vector<std::string> added, int* follow)
+{
+    struct Keyed {
+        std::string key;
+        std::size_t order;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(texts.size() + added.size());
+    for (std::size_t i = 0; i < texts.size() + added.size(); ++i)
+        keyed.push_back({sortKey(i < texts.size() ? texts[i] : added[i - texts.size()]), i});
+    auto textAt = [&](std::size_t i) -> std::string& {
+        return i < texts.size() ? texts[i] : added[i - texts.size()];
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        int order = std::memcmp(a.key.data(), b.key.data(), std::min(a.key.size(), b.key.size()));
+        if (order == 0 && a.key.size() != b.key.size())
+            order = a.key.size() < b.key.size() ? -1 : 1;
+        if (order == 0)
+            order = AnsiCompareNoCase(textAt(a.order).c_str(), textAt(b.order).c_str());
+        return order < 0;
+    });
+    std::vector<std::string> merged;
+    merged.reserve(keyed.size());
+    int followed = -1;
+    for (const Keyed& k : keyed) {
+        if (*follow >= 0 && k.order == static_cast<std::size_t>(*follow))
+            followed = static_cast<int>(merged.size());
+        merged.push_back(std::move(textAt(k.order)));
+    }
+    texts = std::move(merged);
+    *follow = followed;
+}
+
 // Where a text goes: at the end, or after every text that does not sort after it.
 std::size_t insertionPoint(const std::vector<std::string>& texts, const std::string& text,
                            bool sorted)
@@ -409,6 +446,25 @@ class DropDownCombo : public QComboBox
         return false;
     }
 
+    // As CB_ADDSTRING for each text, with one change of the Qt list for all.
+    void addAll(std::vector<std::string> added)
+    {
+        int current = currentIndex();
+        if ((control_->style & CBS_SORT) != 0)
+            addSorted(texts_, std::move(added), &current);
+        else
+            texts_.insert(texts_.end(), added.begin(), added.end());
+        QStringList shown;
+        shown.reserve(static_cast<qsizetype>(texts_.size()));
+        for (const std::string& text : texts_)
+            shown.push_back(platformToQt(text));
+        keepingField([&] {
+            clear();
+            addItems(shown);
+            setCurrentIndex(current);
+        });
+    }
+
   private:
     // The bytes the program set or the user chose, as long as the field still shows them;
     // what the user typed otherwise.
@@ -457,6 +513,26 @@ class DropDownCombo : public QComboBox
 };
 
 } // namespace
+
+void AddDlgItemStrings(HWND dialog, int id, const LPCSTR* texts, int count)
+{
+    PlatformWindow* control = platformLive(GetDlgItem(dialog, id));
+    if (control == nullptr || texts == nullptr || count <= 0)
+        return;
+    if (auto* combo = dynamic_cast<DropDownCombo*>(control->widget.data())) {
+        std::vector<std::string> added;
+        added.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            added.push_back(texts[i] ? texts[i] : "");
+        combo->addAll(std::move(added));
+        return;
+    }
+    // The lists of the program hold a handful of texts: one message each is quick enough.
+    if (dynamic_cast<OneItemList*>(control->widget.data()) != nullptr) {
+        for (int i = 0; i < count; ++i)
+            SendMessage(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
+    }
+}
 
 QWidget* platformMakeListBox(PlatformWindow* control, QWidget* parent)
 {

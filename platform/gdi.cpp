@@ -14,6 +14,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/resource.h"
 #include "platform/testhooks.h"
@@ -111,6 +113,79 @@ void reportChange(PlatformDc* dc, const QRect& touched)
 {
     if (!touched.isEmpty() && dc->changed)
         dc->changed(touched);
+}
+
+// The common case of BitBlt (tiles and pictures onto a window): rows copied as they are. Only
+// rows that differ are written, and only they are reported: an owner-drawn control redraws its
+// whole face on every request, mostly with the pixels it had (the exchange's gauge on every
+// tick, changing a cell only every fifth), and what did not change is neither painted again
+// nor sent to the display server. Returns the rows that changed, as wide as target.
+QRect copyChangedRows(QImage* into, const QImage* outOf, const QRect& target, const QRect& origin)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
+    // The image is detached once, not once a row as scanLine() would.
+    uchar* toRow = into->bits() + target.top() * into->bytesPerLine() + target.left() * 4;
+    const uchar* fromRow =
+        outOf->constBits() + origin.top() * outOf->bytesPerLine() + origin.left() * 4;
+    int first = -1, last = -1;
+    for (int row = 0; row < target.height(); ++row) {
+        if (std::memcmp(toRow, fromRow, rowBytes) != 0) {
+            std::memcpy(toRow, fromRow, rowBytes);
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+        toRow += into->bytesPerLine();
+        fromRow += outOf->bytesPerLine();
+    }
+    if (first < 0)
+        return QRect();
+    return QRect(target.left(), target.top() + first, target.width(), last - first + 1);
+}
+
+// What the pieces of a window's surface were last copied from, as long as nothing else has
+// drawn on it. QImage's cache key changes with every change of its pixels, its own copy
+// included: a surface whose key is still the one noted after the last copy holds exactly the
+// pixels those copies left. Copying the same pixels to the same place again then changes
+// nothing, known without reading a pixel: a tick's twenty-two gauge cells cost no memory
+// traffic when they stay as they were.
+struct CopiedPiece {
+    QRect target;
+    qint64 sourceKey;
+    QPoint sourceOrigin;
+};
+
+struct SurfaceCopies {
+    qint64 surfaceKey = 0;
+    std::vector<CopiedPiece> pieces;
+};
+
+// Window surfaces live as long as their window records, which are never freed.
+std::unordered_map<const QImage*, SurfaceCopies>& surfaceCopies()
+{
+    static auto* copies = new std::unordered_map<const QImage*, SurfaceCopies>;
+    return *copies;
+}
+
+QRect copyOntoWindow(QImage* into, const QImage* outOf, const QRect& target, const QRect& origin)
+{
+    SurfaceCopies& copies = surfaceCopies()[into];
+    if (copies.surfaceKey != into->cacheKey())
+        copies.pieces.clear();
+    const qint64 sourceKey = outOf->cacheKey();
+    for (const CopiedPiece& piece : copies.pieces) {
+        if (piece.target == target && piece.sourceKey == sourceKey &&
+            piece.sourceOrigin == origin.topLeft())
+            return QRect();
+    }
+    QRect changed = copyChangedRows(into, outOf, target, origin);
+    auto& pieces = copies.pieces;
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const CopiedPiece& p) { return p.target.intersects(target); }),
+                 pieces.end());
+    pieces.push_back({target, sourceKey, origin.topLeft()});
+    copies.surfaceKey = into->cacheKey();
+    return changed;
 }
 
 template <typename F> void forEachDc(F f)
@@ -334,21 +409,17 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     const qreal outOfRatio = outOf->devicePixelRatio();
     if (into != outOf && into->format() == outOf->format() && into->depth() == 32 &&
         intoRatio == 1.0 && outOfRatio == 1.0) {
-        // The common case (tiles and pictures onto a window): rows copied as they are.
+        // The common case (tiles and pictures onto a window): rows copied as they are, and
+        // only the rows that change reported.
         const QRect origin = target.translated(-shift);
-        const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * 4;
-        // The image is detached once, not once a row as scanLine() would.
-        uchar* toRow = into->bits() + target.top() * into->bytesPerLine() + target.left() * 4;
-        const uchar* fromRow =
-            outOf->constBits() + origin.top() * outOf->bytesPerLine() + origin.left() * 4;
-        for (int row = 0; row < target.height(); ++row) {
-            std::memcpy(toRow, fromRow, rowBytes);
-            toRow += into->bytesPerLine();
-            fromRow += outOf->bytesPerLine();
-        }
-    } else {
-        // A copy first: source and destination may be the same surface, overlapping.
-        const QImage piece = outOf->copy(devicePixels(target.translated(-shift), outOfRatio));
+        reportChange(destination, destination->memory
+                                      ? copyChangedRows(into, outOf, target, origin)
+                                      : copyOntoWindow(into, outOf, target, origin));
+        return TRUE;
+    }
+    // A copy first: source and destination may be the same surface, overlapping.
+    const QImage piece = outOf->copy(devicePixels(target.translated(-shift), outOfRatio));
+    {
         QPainter painter(into);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         // A bitmap onto a surface of more device pixels is scaled once, here: by whole

@@ -49,7 +49,8 @@ struct PlatformDc {
 
 // A DC on a window's or control's surface. clip and origin as above; changed is called after
 // every drawing call with the touched rectangle (surface coordinates), never with an empty
-// one. Freed with platformFreeSurfaceDc, never with DeleteDC.
+// one; a BitBlt reports only the rows whose pixels it changed, and nothing when it copied the
+// very pixels that were there. Freed with platformFreeSurfaceDc, never with DeleteDC.
 HDC platformSurfaceDc(QImage* surface, QRect clip, QPoint origin,
                       std::function<void(const QRect&)> changed);
 void platformFreeSurfaceDc(HDC dc);

@@ -1018,6 +1018,27 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buff
     return static_cast<int>(count);
 }
 
+void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context)
+{
+    if (!section || !yield)
+        return;
+    // Copied out under the lock, handed out after it: yield may read the profile itself.
+    std::vector<std::pair<std::string, std::string>> keys;
+    {
+        std::lock_guard guard(mutex);
+        Profile& profile = current();
+        if (const Profile::Section* s = profile.findSection(section)) {
+            keys.reserve(s->keyOrder.size());
+            for (std::size_t line : s->keyOrder) {
+                const ProfileLine& key = profile.lines()[line];
+                keys.emplace_back(profile.name(key), profile.value(key));
+            }
+        }
+    }
+    for (const auto& [key, value] : keys)
+        yield(key.c_str(), value.c_str(), context);
+}
+
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue)
 {
     if (!section || !key)

@@ -8,6 +8,11 @@
 //   GetProfileInt(section, key, default)
 //       the decimal number at the start of the value; the default when the key is missing;
 //       0 when the value does not begin with a number or is negative.
+//   ForEachProfileKey(section, yield, context)
+//       one read of the file for a whole section: calls yield with each of its keys (the
+//       first line of each name, in file order) and the value GetProfileString would read
+//       for it. Nothing when the section is missing. For lists of thousands of keys, which
+//       one read each would make slow.
 //   WriteProfileString(section, key, value)
 //       sets the key; value == nullptr deletes the key, key == nullptr deletes the section.
 //       Returns FALSE, changing nothing, when the file cannot be written or when a name or
@@ -44,6 +49,8 @@
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+using ProfileKeyYield = void (*)(LPCSTR key, LPCSTR value, void* context);
+void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context);
 
 struct ProfileKeyValue {
     LPCSTR key;

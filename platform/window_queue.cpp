@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <deque>
 #include <map>
@@ -17,16 +18,34 @@
 namespace
 {
 
+using SteadyClock = std::chrono::steady_clock;
+
 // A killed timer keeps its QTimer, stopped: the exchange kills and sets its timer again on
 // every tick, and a QTimer made and connected anew each time costs more than the tick itself.
+//
+// Each timer keeps its own deadline on the steady clock, to the nanosecond, and its QTimer is
+// only ever a single shot towards that deadline. Qt counts whole milliseconds from the moment
+// a QTimer is started: a timer set again and again with Qt's own periods would land up to a
+// millisecond late on every tick, and the lateness would add up over a run.
 struct Timer {
     QTimer* timer = nullptr;
     bool running = false;
     bool pending = false; // a WM_TIMER of it waits in the queue
     TIMERPROC procedure = nullptr;
+    UINT period = 0;                  // milliseconds
+    SteadyClock::time_point due;      // when the next tick is due
+    SteadyClock::time_point sent;     // when the tick that is queued or being handled was due
+    SteadyClock::time_point armedFor; // the deadline the QTimer was last started towards
 };
 
 using TimerKey = std::pair<PlatformWindow*, UINT>;
+
+// The WM_TIMER being handled, if any: a timer set again inside its own tick keeps its grid.
+struct Tick {
+    bool active = false;
+    TimerKey key{nullptr, 0};
+    SteadyClock::time_point due;
+};
 
 struct Queue {
     std::deque<MSG> messages;
@@ -34,6 +53,7 @@ struct Queue {
     int quitCode = 0;
     std::map<TimerKey, Timer> timers;
     UINT nextThreadTimer = 0x7F00;
+    Tick tick;
 };
 
 Queue& queue()
@@ -168,18 +188,82 @@ void removeQueued(PlatformWindow* window, UINT message, bool anyId, WPARAM id)
                    messages.end());
 }
 
+// The deadline after one that was due: the next on the grid. A tick that came late still
+// leaves the following one on the grid (it is then due at once); one that fell behind by a
+// whole period or more starts a fresh grid rather than a burst of ticks to catch up.
+SteadyClock::time_point nextOnGrid(SteadyClock::time_point due, UINT period,
+                                   SteadyClock::time_point now)
+{
+    auto step = std::chrono::milliseconds(period);
+    SteadyClock::time_point next = due + step;
+    return next + step <= now ? now + step : next;
+}
+
+// Qt's single shot counts whole milliseconds and never fires early: rounded up, it lands
+// less than a millisecond after the deadline, and as the deadline itself is kept exactly,
+// those fractions never add up.
+void arm(Timer& entry)
+{
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(entry.due - SteadyClock::now()).count();
+    entry.timer->start(static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX)));
+    entry.armedFor = entry.due;
+}
+
 void timerFired(TimerKey key)
 {
     auto it = queue().timers.find(key);
-    if (it == queue().timers.end() || !it->second.running || it->second.pending)
+    if (it == queue().timers.end() || !it->second.running)
         return;
     if (key.first != nullptr && platformLive(key.first) == nullptr)
         return;
-    it->second.pending = true;
-    queue().messages.push_back(MSG{key.first, WM_TIMER, key.second,
-                                   reinterpret_cast<LPARAM>(it->second.procedure), now(),
-                                   cursorPoint()});
+    Timer& entry = it->second;
+    SteadyClock::time_point at = SteadyClock::now();
+    if (entry.due > at) { // not yet: wait out the rest
+        arm(entry);
+        return;
+    }
+    if (!entry.pending) {
+        entry.pending = true;
+        entry.sent = entry.due;
+        queue().messages.push_back(MSG{key.first, WM_TIMER, key.second,
+                                       reinterpret_cast<LPARAM>(entry.procedure), now(),
+                                       cursorPoint()});
+    }
+    // A timer that is not set again goes on ticking on its grid.
+    entry.due = nextOnGrid(entry.due, entry.period, at);
+    arm(entry);
 }
+
+// Notes the tick being handled for the length of its handling; ticks may nest (a modal loop
+// inside a tick handles other timers' ticks).
+class TickScope
+{
+  public:
+    explicit TickScope(const MSG* message) : outer_(queue().tick)
+    {
+        TimerKey key{message->hwnd, static_cast<UINT>(message->wParam)};
+        auto it = queue().timers.find(key);
+        if (it != queue().timers.end())
+            queue().tick = Tick{true, key, it->second.sent};
+        else
+            queue().tick = Tick{};
+    }
+    // A timer killed in its own tick and not set again stops here; see KillTimer.
+    ~TickScope()
+    {
+        if (queue().tick.active) {
+            auto it = queue().timers.find(queue().tick.key);
+            if (it != queue().timers.end() && !it->second.running)
+                it->second.timer->stop();
+        }
+        queue().tick = outer_;
+    }
+    TickScope(const TickScope&) = delete;
+    TickScope& operator=(const TickScope&) = delete;
+
+  private:
+    Tick outer_;
+};
 
 } // namespace
 
@@ -286,6 +370,7 @@ LRESULT DispatchMessage(const MSG* message)
     if (message == nullptr)
         return 0;
     if (message->message == WM_TIMER && message->lParam != 0) {
+        TickScope tick(message);
         auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
         procedure(message->hwnd, WM_TIMER, static_cast<UINT>(message->wParam), message->time);
         return 0;
@@ -296,6 +381,10 @@ LRESULT DispatchMessage(const MSG* message)
     if (message->message == WM_PAINT) {
         platformPaintNow(window);
         return 0;
+    }
+    if (message->message == WM_TIMER) {
+        TickScope tick(message);
+        return SendMessage(window, message->message, message->wParam, message->lParam);
     }
     return SendMessage(window, message->message, message->wParam, message->lParam);
 }
@@ -314,14 +403,24 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, TIMERPROC procedure)
     Timer& entry = queue().timers[key];
     if (entry.timer == nullptr) {
         entry.timer = new QTimer;
+        entry.timer->setSingleShot(true);
         entry.timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(entry.timer, &QTimer::timeout, [key] { timerFired(key); });
     }
-    entry.procedure = procedure;
-    entry.running = true;
     // Ten milliseconds at least: a zero period would fire on every pass of the loop.
     UINT period = std::clamp<UINT>(milliseconds, 10, INT_MAX);
-    entry.timer->start(static_cast<int>(period));
+    // Killed and set again with the same period inside its own tick, as the exchange does on
+    // every tick, a timer keeps its grid: its next tick is due one period after the one being
+    // handled, however long the handling took. Set from anywhere else it starts afresh.
+    const Tick& tick = queue().tick;
+    SteadyClock::time_point at = SteadyClock::now();
+    bool ownTick = tick.active && tick.key == key && entry.period == period;
+    entry.due = ownTick ? nextOnGrid(tick.due, period, at) : at + std::chrono::milliseconds(period);
+    entry.procedure = procedure;
+    entry.period = period;
+    entry.running = true;
+    if (!entry.timer->isActive() || entry.armedFor != entry.due)
+        arm(entry);
     return id != 0 ? id : 1;
 }
 
@@ -335,7 +434,12 @@ BOOL KillTimer(HWND handle, UINT id)
         delete it->second.timer;
         queue().timers.erase(it);
     } else {
-        it->second.timer->stop();
+        // Killed inside its own tick, the QTimer is left towards the next tick until the tick
+        // ends: the exchange sets it again at once, and leaving it saves a stop and a start of
+        // Qt's timer on every tick. A killed timer's QTimer fires into nothing meanwhile.
+        const Tick& tick = queue().tick;
+        if (!(tick.active && tick.key == it->first))
+            it->second.timer->stop();
         it->second.running = false;
         it->second.pending = false;
     }

@@ -4,7 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
+#include "platform/text.h"
 #include "platform/windows.h"
 
 const char ProfileSection[] = "ZELK_REVUVODI";
@@ -198,16 +202,52 @@ void composeDialNumber(const char* areaCode, const char* subscriberNumber)
     *out = '\0';
 }
 
+namespace
+{
+
+// The section's keys as the profile matches names: blanks around them trimmed, letters
+// without regard to case; the first line of each name wins.
+using SectionKeys = std::unordered_map<std::string, std::string>;
+
+std::string matchedName(const char* name)
+{
+    // Trimmed by the profile's own rule, so that a name is found here as the profile finds it.
+    std::string seen(std::strlen(name) + 1, '\0');
+    ProfileSeenName(name, seen.data(), static_cast<int>(seen.size()));
+    seen.resize(std::strlen(seen.c_str()));
+    for (char& c : seen)
+        c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
+    return seen;
+}
+
+void keepKey(LPCSTR key, LPCSTR value, void* keys)
+{
+    static_cast<SectionKeys*>(keys)->emplace(matchedName(key), value);
+}
+
+const std::string* valueOf(const SectionKeys& keys, const char* name)
+{
+    auto found = keys.find(matchedName(name));
+    return found == keys.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+// The section is read once: with thousands of sets, a read of the profile for every index
+// entry and every record would make the list slow to open.
 void listSetNames(void (*yield)(const char* name, void* context), void* context)
 {
+    SectionKeys keys;
+    ForEachProfileKey(ProfileSection, keepKey, &keys);
     for (int n = 0;; ++n) {
-        char key[16], name[100], probe[5];
+        char key[16], name[100];
         indexKey(key, n);
-        GetProfileString(ProfileSection, key, "", name, sizeof name);
-        if (name[0] == '\0')
+        const std::string* entry = valueOf(keys, key);
+        if (entry == nullptr || entry->empty())
             return;
-        if (isUsableSetName(name) &&
-            GetProfileString(ProfileSection, name, "", probe, sizeof probe) > 0)
+        copyField(name, entry->c_str());
+        const std::string* record = valueOf(keys, name);
+        if (isUsableSetName(name) && record != nullptr && !record->empty())
             yield(name, context);
     }
 }

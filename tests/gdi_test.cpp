@@ -277,6 +277,42 @@ TEST_F(gdi, BitBltCopiesOnlyWhatBothSidesHave)
     EXPECT_TRUE(DeleteObject(tile));
 }
 
+// An owner-drawn control blits its whole face on every request; what is already there is
+// no change, and of a tile that differs in a few rows only those rows are.
+TEST_F(gdi, BitBltReportsOnlyTheRowsWhosePixelsItChanged)
+{
+    HBITMAP tile = platformCreateBitmap(pattern(16, 32));
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ start = SelectObject(memory, tile);
+    Surface window({64, 48});
+    ASSERT_TRUE(BitBlt(window.dc, 8, 4, 16, 32, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(window.changes, std::vector<QRect>{QRect(8, 4, 16, 32)});
+
+    window.changes.clear();
+    ASSERT_TRUE(BitBlt(window.dc, 8, 4, 16, 32, memory, 0, 0, SRCCOPY));
+    EXPECT_TRUE(window.changes.empty()) << "the same pixels again";
+
+    // Drawn over by something else, the same copy puts the tile's pixels back.
+    window.image.setPixel(10, 20, qRgb(9, 9, 9));
+    ASSERT_TRUE(BitBlt(window.dc, 8, 4, 16, 32, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(window.changes, std::vector<QRect>{QRect(8, 20, 16, 1)});
+    EXPECT_EQ(window.image.pixel(10, 20), tile->image.pixel(2, 16));
+    window.changes.clear();
+
+    for (int x = 3; x < 6; ++x) {
+        tile->image.setPixel(x, 10, qRgb(1, 2, 3));
+        tile->image.setPixel(x, 12, qRgb(1, 2, 3));
+    }
+    ASSERT_TRUE(BitBlt(window.dc, 8, 4, 16, 32, memory, 0, 0, SRCCOPY));
+    EXPECT_EQ(window.changes, std::vector<QRect>{QRect(8, 14, 16, 3)});
+    EXPECT_EQ(window.image.pixel(12, 14), qRgb(1, 2, 3));
+    EXPECT_EQ(window.image.pixel(12, 15), tile->image.pixel(4, 11));
+
+    SelectObject(memory, start);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(tile));
+}
+
 TEST_F(gdi, BitBltReadsWindowSurfacesThroughTheirOrigin)
 {
     Surface window({40, 30}, {5, 5, 30, 20}, {5, 5});

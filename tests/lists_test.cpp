@@ -307,6 +307,45 @@ TEST_F(lists, SortedInsertionIgnoresCaseAndAccents)
     EXPECT_EQ(send(SortedList, LB_GETCURSEL), 9);
 }
 
+// A box filled in one go ends as one CB_ADDSTRING per text would leave it: sorted without
+// regard to case and accents, equal texts in the order they came after those it had, the
+// field and the chosen item kept.
+TEST_F(lists, AddingManyAtOnceSortsAsAddingOneByOne)
+{
+    const std::vector<std::string> first = {"Delta", "alpha"};
+    const std::vector<std::string> rest = {"Zebra", "\xC4rger", "ALPHA",    "b\xFCro",
+                                           "alpha", "apfel",    "\xE4pfel", "Bus"};
+    fill(NameBox, CB_ADDSTRING, first);
+    combo()->setCurrentIndex(1); // "Delta"
+    SetDlgItemText(dialog, NameBox, "getippt");
+    std::vector<LPCSTR> texts;
+    for (const std::string& text : rest)
+        texts.push_back(text.c_str());
+    AddDlgItemStrings(dialog, NameBox, texts.data(), static_cast<int>(texts.size()));
+    std::vector<std::string> atOnce = comboItems();
+
+    // The same again, one text at a time.
+    while (send(NameBox, CB_GETCOUNT) > 0)
+        send(NameBox, CB_DELETESTRING, 0);
+    fill(NameBox, CB_ADDSTRING, first);
+    fill(NameBox, CB_ADDSTRING, rest);
+    EXPECT_EQ(atOnce, comboItems());
+    EXPECT_EQ(atOnce, (std::vector<std::string>{"alpha", "ALPHA", "alpha", "apfel", "\xE4pfel",
+                                                "\xC4rger", "b\xFCro", "Bus", "Delta", "Zebra"}));
+    EXPECT_EQ(field(NameBox), "getippt");
+    EXPECT_EQ(combo()->count(), 10) << "the list shows every text";
+    EXPECT_EQ(combo()->itemText(4), QString::fromUtf8("äpfel"));
+
+    // Filled in one go again, the chosen item stays the chosen one.
+    while (send(NameBox, CB_GETCOUNT) > 0)
+        send(NameBox, CB_DELETESTRING, 0);
+    fill(NameBox, CB_ADDSTRING, first);
+    combo()->setCurrentIndex(1);
+    AddDlgItemStrings(dialog, NameBox, texts.data(), static_cast<int>(texts.size()));
+    EXPECT_EQ(combo()->currentIndex(), 8);
+    EXPECT_EQ(combo()->itemText(8), QString("Delta"));
+}
+
 TEST_F(lists, FindStringExactSearchesEveryItemWithoutRegardToCase)
 {
     EXPECT_EQ(send(NameBox, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "x"), CB_ERR)

@@ -155,6 +155,21 @@ TEST_F(SettingsTest, MissingIndexEntryEndsTheListingAndIsFilledNext)
     EXPECT_EQ(listedNames(), (Names{"A", "D", "C"}));
 }
 
+// The listing reads index entries and records as a read of each would: names matched
+// without regard to case or surrounding blanks, the first of a name winning, names cut to
+// 99 characters, sets without a record left out.
+TEST_F(SettingsTest, ListingSeesNamesAsTheProfileReadsThem)
+{
+    const std::string longName(120, 'L');
+    writeFile("[ZELK_REVUVODI]\r\npara000=Haus\r\nPARA000=Doppelt\r\nPARA001= B\xFCro \r\n"
+              "PARA002=Leer\r\nPARA003=" +
+              longName +
+              "\r\nPARA005=Danach\r\n"
+              "  haus  = X1 1 N1 M1 T00\r\nB\xDCRO=X2 2 N2 M2 T00\r\nLeer=\r\n" +
+              longName.substr(0, 99) + "=X3 3 N3 M3 T00\r\nDoppelt=X4\r\nDanach=X5\r\n");
+    EXPECT_EQ(listedNames(), (Names{"Haus", "B\xFCro", longName.substr(0, 99)}));
+}
+
 // The profile takes names that differ only in letter case or in blanks around them for one
 // key, so they are one set with one index entry, which keeps the spelling stored last.
 TEST_F(SettingsTest, NamesDifferingInCaseShareOneRecordAndOneEntry)

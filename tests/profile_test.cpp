@@ -465,6 +465,40 @@ TEST_F(profile_file, TenThousandKeysListedAndRead)
     EXPECT_EQ(i, count);
 }
 
+// One read for a whole section yields what a read of each key would: the first line of each
+// name, in file order, with the value trimmed and unquoted; a yield may read the profile.
+TEST_F(profile_file, EachKeyOfASectionAsReadsSeeIt)
+{
+    writeFile("[andere]\r\nb=0\r\n[Sets]\r\n  Haus = \" X1 2 \" \r\n;Kommentar\r\n"
+              "B\xFCro=X2\r\nHAUS=zweite\r\nleer=\r\n[sets]\r\nnoch=eins\r\n");
+    struct Seen {
+        std::vector<std::pair<std::string, std::string>> keys;
+        std::vector<std::string> reads;
+    } seen;
+    ForEachProfileKey(
+        "SETS",
+        [](LPCSTR key, LPCSTR value, void* context) {
+            auto* s = static_cast<Seen*>(context);
+            s->keys.emplace_back(key, value);
+            char read[64];
+            GetProfileString("Sets", key, "-", read, sizeof read);
+            s->reads.push_back(read);
+        },
+        &seen);
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(seen.keys, (Keys{{"Haus", " X1 2 "}, {"B\xFCro", "X2"}, {"leer", ""}}));
+    EXPECT_EQ(seen.reads, (std::vector<std::string>{" X1 2 ", "X2", ""}));
+
+    seen.keys.clear();
+    ForEachProfileKey(
+        "fehlt",
+        [](LPCSTR key, LPCSTR value, void* context) {
+            static_cast<Seen*>(context)->keys.emplace_back(key, value);
+        },
+        &seen);
+    EXPECT_TRUE(seen.keys.empty());
+}
+
 struct ParseCase {
     std::string bytes;
     std::vector<std::pair<ProfileLine::Kind, std::string>> lines; // kind and line with break

@@ -1,4 +1,8 @@
 // The progress gauge: the value of each draw request and the cells it draws.
+#include <QEvent>
+#include <QPaintEvent>
+#include <QWidget>
+
 #include "exchange_fixture.h"
 #include "link/progress_gauge.h"
 
@@ -166,4 +170,53 @@ TEST_F(GaugePixelTest, EveryDrawReleasesItsBitmapsAndContext)
         drawWith(count, 20);
     EXPECT_EQ(PlatformLiveGdiObjects(), before);
     EXPECT_TRUE(boxes.empty()) << "every tile loads";
+}
+
+// The paint events a widget receives, with the rectangles they paint.
+struct PaintRecorder : QObject {
+    std::vector<QRect> painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+// Every tick redraws the gauge and sets the reply field, mostly to what they show already:
+// that reaches the screen only where pixels change.
+TEST_F(GaugePixelTest, OnlyChangedPixelsAndTextsArePaintedAgain)
+{
+    KillTimer(dialog, ExchangeTimer); // the redraws here are the test's own
+    HWND reply = GetDlgItem(dialog, ReplyField);
+    SetDlgItemText(dialog, ReplyField, "OK");
+    drawWith(10, 20); // three blue cells
+    PlatformProcessEvents(50);
+    PaintRecorder gaugePaints, replyPaints;
+    PlatformWidget(gauge)->installEventFilter(&gaugePaints);
+    PlatformWidget(reply)->installEventFilter(&replyPaints);
+
+    for (short count = 11; count < 15; ++count) {
+        drawWith(count, 20);
+        SetDlgItemText(dialog, ReplyField, "OK");
+        PlatformProcessEvents(0);
+    }
+    PlatformProcessEvents(30);
+    EXPECT_EQ(pcExchange.gaugeCount, 15) << "every redraw was a draw request";
+    EXPECT_TRUE(gaugePaints.painted.empty());
+    EXPECT_TRUE(replyPaints.painted.empty());
+
+    drawWith(15, 20); // the fourth cell turns blue
+    PlatformProcessEvents(30);
+    ASSERT_EQ(gaugePaints.painted.size(), 1u);
+    const QRect& cell = gaugePaints.painted[0];
+    EXPECT_EQ(cell.left(), 3 * GaugeCellWidth);
+    EXPECT_EQ(cell.width(), GaugeCellWidth);
+    EXPECT_EQ(cellFace(3), blue);
+
+    SetDlgItemText(dialog, ReplyField, "210");
+    PlatformProcessEvents(30);
+    EXPECT_FALSE(replyPaints.painted.empty()) << "a new text is shown";
+    PlatformWidget(gauge)->removeEventFilter(&gaugePaints);
+    PlatformWidget(reply)->removeEventFilter(&replyPaints);
 }

@@ -3,6 +3,8 @@
 // OK stores the dialog's values under the name in the box.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "resources/resource_ids.h"
@@ -72,10 +74,21 @@ void showNumbers(HWND dialog)
     SetDlgItemText(dialog, subscriberField, dialogNumbers.subscriberNumber);
 }
 
-void addSetName(const char* name, void* dialog)
+void collectSetName(const char* name, void* names)
 {
-    SendDlgItemMessage(static_cast<HWND>(dialog), nameBox, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(name));
+    static_cast<std::vector<std::string>*>(names)->push_back(name);
+}
+
+// The name box takes every set's name in one go: a profile may hold thousands of sets.
+void fillNameBox(HWND dialog)
+{
+    std::vector<std::string> names;
+    listSetNames(collectSetName, &names);
+    std::vector<LPCSTR> texts;
+    texts.reserve(names.size());
+    for (const std::string& name : names)
+        texts.push_back(name.c_str());
+    AddDlgItemStrings(dialog, nameBox, texts.data(), static_cast<int>(texts.size()));
 }
 
 BOOL openParameterDialog(HWND dialog)
@@ -97,7 +110,7 @@ BOOL openParameterDialog(HWND dialog)
     showNumbers(dialog);
     showCallbackMode(dialog);
     CheckDlgButton(dialog, msnOffBox, CurrentSettings.msnOff != 0 ? 1 : 0);
-    listSetNames(addSetName, dialog);
+    fillNameBox(dialog);
     readCurrentSetName();
     SetDlgItemText(dialog, nameBox, CurrentSettings.currentSetName);
     return TRUE;
