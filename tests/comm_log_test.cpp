@@ -19,26 +19,10 @@
 #include "platform/profile.h"
 #include "platform/testhooks.h"
 #include "revuvodi_version.h"
+#include "test_files.h"
 
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 class CommLog : public testing::Test
 {

@@ -25,6 +25,7 @@
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
+#include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
 #include "ui/interface_dialog.h"
@@ -39,14 +40,6 @@ struct Box {
     UINT type;
     HWND owner;
 };
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 class DialogTest : public testing::Test
 {
@@ -526,7 +519,8 @@ TEST_F(DialogTest, NamesAreStoredAsTheProfileSeesThemOrRefused)
         bool openAfterOk = false;
         steps = {[&](HWND d) {
                      // As a paste would: the text, then the edit notification.
-                     QLineEdit* field = static_cast<QComboBox*>(widget(d, ParameterControls::nameBox))->lineEdit();
+                     QLineEdit* field =
+                         static_cast<QComboBox*>(widget(d, ParameterControls::nameBox))->lineEdit();
                      field->setText(QString::fromUtf8(c.typed.c_str()));
                      emit field->textEdited(field->text());
                  },
@@ -570,8 +564,10 @@ TEST_F(DialogTest, DeletingTakesTheNameAsTheProfileSeesIt)
                  "Test=X1 1 N01 M111 T00\r\nHaus=X2 2 N02 M222 T00\r\n");
     const std::string before = readAll(profile.path);
     LRESULT left = -1;
-    steps = {[](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " BAUD"); }, [](HWND d) { click(d, ParameterControls::deleteButton); },
-             [](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " test\t"); }, [](HWND d) { click(d, ParameterControls::deleteButton); },
+    steps = {[](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " BAUD"); },
+             [](HWND d) { click(d, ParameterControls::deleteButton); },
+             [](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " test\t"); },
+             [](HWND d) { click(d, ParameterControls::deleteButton); },
              [&](HWND d) {
                  left = item(d, ParameterControls::nameBox, CB_GETCOUNT);
                  click(d, IDCANCEL);

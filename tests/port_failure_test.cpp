@@ -19,21 +19,14 @@
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "revuvodi_version.h"
 #include "settings/current_settings.h"
+#include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
-#include "revuvodi_version.h"
 
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // Everything written to fd 2 while it is alive.
 struct StderrCapture {

@@ -22,20 +22,10 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "test_files.h"
 
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 int count(const std::string& text, const std::string& part)
 {
@@ -44,31 +34,6 @@ int count(const std::string& text, const std::string& part)
         ++n;
     return n;
 }
-
-// What a path is, to tell afterwards that it was left as it was.
-struct Seen {
-    bool exists = false;
-    mode_t mode = 0;
-    ino_t inode = 0;
-    std::string bytes; // of a regular file or a symlink's target text
-
-    static Seen of(const std::string& path)
-    {
-        Seen seen;
-        struct stat st = {};
-        if (lstat(path.c_str(), &st) != 0)
-            return seen;
-        seen.exists = true;
-        seen.mode = st.st_mode;
-        seen.inode = st.st_ino;
-        if (S_ISREG(st.st_mode))
-            seen.bytes = readAll(path);
-        if (S_ISLNK(st.st_mode))
-            seen.bytes = std::filesystem::read_symlink(path).string();
-        return seen;
-    }
-    bool operator==(const Seen&) const = default;
-};
 
 const std::string oldProfile = "[Sec]\r\nK=old\r\n";
 
@@ -249,9 +214,9 @@ TEST_F(HostileProfile, NothingWaitsFollowsReplacesOrIsLost)
             chmod(folder.c_str(), 0700);
             continue;
         }
-        std::vector<Seen> before;
+        std::vector<PathSeen> before;
         for (const std::string& name : c.untouched)
-            before.push_back(Seen::of(folder + "/" + name));
+            before.push_back(PathSeen::of(folder + "/" + name));
         PlatformSetProfilePath(path.c_str());
 
         testing::internal::CaptureStderr();
@@ -271,8 +236,8 @@ TEST_F(HostileProfile, NothingWaitsFollowsReplacesOrIsLost)
             EXPECT_NE(said.find(folder), std::string::npos) << "the path is named: " << said;
         }
         for (std::size_t i = 0; i < c.untouched.size(); ++i)
-            EXPECT_TRUE(Seen::of(folder + "/" + c.untouched[i]) == before[i]) << c.untouched[i];
-        EXPECT_FALSE(Seen::of("/dev/null.lock").exists);
+            EXPECT_TRUE(PathSeen::of(folder + "/" + c.untouched[i]) == before[i]) << c.untouched[i];
+        EXPECT_FALSE(PathSeen::of("/dev/null.lock").exists);
         if (c.writes) {
             EXPECT_EQ(get("K"), "new");
             struct stat st = {};
@@ -308,9 +273,9 @@ TEST_F(HostileProfile, PlantedTemporaryNamesArePassedOver)
     planted.pop_back(); // the sixth name is free: the write takes it
     planted.push_back(path + ".tmp");
     planted.push_back(root + "/victim");
-    std::vector<Seen> before;
+    std::vector<PathSeen> before;
     for (const std::string& p : planted)
-        before.push_back(Seen::of(p));
+        before.push_back(PathSeen::of(p));
 
     PlatformSetProfilePath(path.c_str());
     PlatformSetProfileTempSeed(seed);
@@ -319,9 +284,9 @@ TEST_F(HostileProfile, PlantedTemporaryNamesArePassedOver)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(readAll(path), "[Sec]\r\nK=new\r\n");
     for (std::size_t i = 0; i < planted.size(); ++i)
-        EXPECT_TRUE(Seen::of(planted[i]) == before[i]) << planted[i];
-    EXPECT_FALSE(Seen::of(root + "/ghost").exists) << "a dangling symlink is not followed";
-    EXPECT_FALSE(Seen::of(ProfileTempName(path, seed, 5)).exists) << "renamed into place";
+        EXPECT_TRUE(PathSeen::of(planted[i]) == before[i]) << planted[i];
+    EXPECT_FALSE(PathSeen::of(root + "/ghost").exists) << "a dangling symlink is not followed";
+    EXPECT_FALSE(PathSeen::of(ProfileTempName(path, seed, 5)).exists) << "renamed into place";
 }
 
 // A write that fails halfway (the disk fills up) leaves the old file whole and no temporary

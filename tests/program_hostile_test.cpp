@@ -27,21 +27,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "test_files.h"
+
 namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool asRoot()
 {
@@ -55,30 +46,6 @@ bool canMount()
                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     return can;
 }
-
-struct Seen {
-    bool exists = false;
-    mode_t mode = 0;
-    ino_t inode = 0;
-    std::string bytes;
-
-    static Seen of(const std::string& path)
-    {
-        Seen seen;
-        struct stat st = {};
-        if (lstat(path.c_str(), &st) != 0)
-            return seen;
-        seen.exists = true;
-        seen.mode = st.st_mode;
-        seen.inode = st.st_ino;
-        if (S_ISREG(st.st_mode))
-            seen.bytes = readAll(path);
-        if (S_ISLNK(st.st_mode))
-            seen.bytes = std::filesystem::read_symlink(path).string();
-        return seen;
-    }
-    bool operator==(const Seen&) const = default;
-};
 
 struct Program {
     pid_t pid = -1;
@@ -308,9 +275,9 @@ TEST_F(ProgramHostile, StartsEndsAndLeavesEverythingAsItWas)
             std::printf("[ SKIPPED  ] row \"%s\" (not possible here)\n", c.name);
             continue;
         }
-        std::vector<Seen> before;
+        std::vector<PathSeen> before;
         for (const std::string& name : c.untouched)
-            before.push_back(Seen::of(folder + "/" + name));
+            before.push_back(PathSeen::of(folder + "/" + name));
 
         Program program;
         const auto start = Clock::now();
@@ -339,8 +306,8 @@ TEST_F(ProgramHostile, StartsEndsAndLeavesEverythingAsItWas)
             EXPECT_NE(program.said.find(c.reason), std::string::npos) << program.said;
         }
         for (std::size_t i = 0; i < c.untouched.size(); ++i)
-            EXPECT_TRUE(Seen::of(folder + "/" + c.untouched[i]) == before[i]) << c.untouched[i];
-        EXPECT_FALSE(Seen::of("/dev/null.lock").exists);
+            EXPECT_TRUE(PathSeen::of(folder + "/" + c.untouched[i]) == before[i]) << c.untouched[i];
+        EXPECT_FALSE(PathSeen::of("/dev/null.lock").exists);
         if (c.saves) {
             EXPECT_NE(readAll(path).find("STYLE=5\r\n"), std::string::npos) << readAll(path);
         }

@@ -11,16 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "test_files.h"
+
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 struct ProgramCopy {
     pid_t pid = -1;

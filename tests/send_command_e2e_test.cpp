@@ -20,32 +20,16 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "revuvodi_version.h"
 #include "settings/current_settings.h"
 #include "settings/profile_store.h"
 #include "sim_process.h"
+#include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
-#include "revuvodi_version.h"
 
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 std::string visible(const std::string& bytes)
 {

@@ -1,0 +1,57 @@
+// Files as the tests look at them: the bytes of a file, a file written whole, the lines of a
+// text, and what a path is (to tell afterwards that it was left as it was).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// A path's kind, mode, inode and bytes (of a regular file, or a symbolic link's target).
+struct PathSeen {
+    bool exists = false;
+    mode_t mode = 0;
+    ino_t inode = 0;
+    std::string bytes;
+
+    static PathSeen of(const std::string& path)
+    {
+        PathSeen seen;
+        struct stat st = {};
+        if (lstat(path.c_str(), &st) != 0)
+            return seen;
+        seen.exists = true;
+        seen.mode = st.st_mode;
+        seen.inode = st.st_ino;
+        if (S_ISREG(st.st_mode))
+            seen.bytes = readAll(path);
+        if (S_ISLNK(st.st_mode))
+            seen.bytes = std::filesystem::read_symlink(path).string();
+        return seen;
+    }
+    bool operator==(const PathSeen&) const = default;
+};
