@@ -17,14 +17,15 @@
 #include "link/progress_gauge.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "settings/current_settings.h"
-#include "ui/dialog_runners.h"
-#include "ui/program_handles.h"
-#include "ui/info_dialogs.h"
 #include "ui/button_bar.h"
-#include "ui/main_window.h"
+#include "ui/dialog_runners.h"
+#include "ui/info_dialogs.h"
 #include "ui/interface_dialog.h"
+#include "ui/main_window.h"
 #include "ui/parameter_dialog.h"
+#include "ui/program_handles.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ std::vector<QAccessibleInterface*> childrenOf(QAccessibleInterface* node)
 class Accessible : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-accessible"};
 
     static void SetUpTestSuite()
     {
@@ -63,10 +64,6 @@ class Accessible : public testing::Test
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-accessible-XXXXXX";
-        close(mkstemp(name));
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
         pressedButton = 0;
         mainWindow = nullptr;
@@ -74,22 +71,13 @@ class Accessible : public testing::Test
 
     void TearDown() override
     {
-        if (mainWindow != nullptr && IsWindow(mainWindow)) {
-            DestroyWindow(mainWindow);
-            MSG message;
-            for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
-                DispatchMessage(&message);
-        }
-        mainWindow = nullptr;
+        destroyMainWindow(mainWindow);
         PlatformSetDialogHook(nullptr);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
     }
 
     void writeProfile(const std::string& section)
     {
-        std::ofstream out(profile, std::ios::binary | std::ios::trunc);
+        std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
         out << "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\n" << section;
     }
 };

@@ -15,11 +15,12 @@
 #include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "settings/current_settings.h"
-#include "ui/dialog_runners.h"
-#include "ui/program_handles.h"
 #include "ui/button_bar.h"
+#include "ui/dialog_runners.h"
 #include "ui/main_window.h"
+#include "ui/program_handles.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ QImage resourceBitmap(const char* name)
 class ScaledMainWindow : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-scaled"};
 
     void SetUp() override
     {
@@ -48,10 +49,6 @@ class ScaledMainWindow : public testing::Test
         instanceHandle = PlatformInstance();
         static const ATOM registered = registerMainClass(instanceHandle);
         (void)registered;
-        char name[] = "/tmp/revuvodi-scaled-XXXXXX";
-        close(mkstemp(name));
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
         pressedButton = 0;
         PlatformSetDialogHook([](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
@@ -59,24 +56,15 @@ class ScaledMainWindow : public testing::Test
 
     void TearDown() override
     {
-        if (mainWindow != nullptr && IsWindow(mainWindow)) {
-            DestroyWindow(mainWindow);
-            MSG message;
-            for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
-                DispatchMessage(&message);
-        }
-        mainWindow = nullptr;
+        destroyMainWindow(mainWindow);
         PlatformSetDialogHook(nullptr);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
     }
 
     // The client area as the screen shows it, in device pixels.
     QImage shown(const std::string& section)
     {
         {
-            std::ofstream out(profile, std::ios::binary | std::ios::trunc);
+            std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
             out << "[ZELK_REVUVODI]\r\nCOM=COM2\r\nBAUD=9600\r\n" << section;
         }
         EXPECT_EQ(createMainWindow(instanceHandle), 1);

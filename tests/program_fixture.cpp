@@ -82,3 +82,14 @@ HWND createOwnerWindow(DWORD style)
     return CreateWindow("TestOwner", "Owner", style, 0, 0, 300, 200, nullptr, nullptr,
                         PlatformInstance(), nullptr);
 }
+
+void destroyMainWindow(HWND& window)
+{
+    if (window != nullptr && IsWindow(window)) {
+        DestroyWindow(window);
+        MSG message;
+        for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
+            DispatchMessage(&message);
+    }
+    window = nullptr;
+}

@@ -27,3 +27,7 @@ void seedExchangeSettings();
 // A top-level window of a class with the default procedure, to own dialogs and message
 // boxes; style WS_VISIBLE shows it.
 HWND createOwnerWindow(DWORD style);
+
+// Destroys a main window, if it is still there, and takes the quit message its destruction
+// posts, so that later message loops do not see it; the handle is then null.
+void destroyMainWindow(HWND& window);
