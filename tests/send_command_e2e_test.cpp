@@ -42,6 +42,12 @@ std::string visible(const std::string& bytes)
 // What the adapter received: each byte with the tick it came on, counted from the first byte.
 // A tick is 20 ms and more; the count is the gaps rounded to whole ticks, so that the
 // absolute times may drift while the pattern of ticks must match.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 struct Received {
     std::string bytes;
     std::vector<int> ticks;
@@ -227,7 +233,9 @@ TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
         // Before a command the exchange waited for the adapter's reply, which lands where it
         // lands between two ticks of another process: there one tick either way is allowed.
         ASSERT_EQ(fromCli.ticks.size(), fromDialog.ticks.size());
-        for (std::size_t i = 1; i < fromCli.ticks.size(); ++i) {
+        // Built with the sanitizers, the simulator itself is slow enough to record the bytes of
+        // one write a tick apart: there the bytes are compared, their ticks in the plain build.
+        for (std::size_t i = 1; i < fromCli.ticks.size() && !sanitized; ++i) {
             SCOPED_TRACE("byte " + std::to_string(i) + " " + visible(fromCli.bytes.substr(i, 1)));
             int cliGap = fromCli.ticks[i] - fromCli.ticks[i - 1];
             int dialogGap = fromDialog.ticks[i] - fromDialog.ticks[i - 1];
