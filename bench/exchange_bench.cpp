@@ -191,9 +191,11 @@ BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         if (tickSends(pcExchange))
             watch.sendTicks.push_back(watch.ticks);
     }
-    double before = threadCpuSeconds();
+    // Only the ticks are timed: reading the clock costs a system call of its own.
+    const bool timed = message == WM_TIMER && !watch.ended;
+    double before = timed ? threadCpuSeconds() : 0;
     BOOL result = pcSideExchangeProc(dialog, message, wParam, lParam);
-    if (message == WM_TIMER && !watch.ended) {
+    if (timed) {
         watch.handlerSeconds += threadCpuSeconds() - before;
         char button[8];
         GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
