@@ -22,7 +22,20 @@
 // real X11 platform against it, so that every round trip to the display server is paid:
 //   bench/exchange_bench --xvfb
 // Other options are Google Benchmark's (--benchmark_repetitions=N, --benchmark_filter=...).
+//
+// bareTwentyMsTimer is the floor the exchange is measured against: the same dialog with a
+// procedure that does nothing on its ticks but kill and set its timer again, as many ticks
+// as one exchange has. What it costs is the event loop and the timer alone.
+//
+// Under callgrind, only the ticks count (from the first tick to the end of each exchange or
+// timer run), so that instruction counts per tick can be read off without the start-up:
+//   valgrind --tool=callgrind --collect-atstart=no bench/exchange_bench --benchmark_filter=whole
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -131,37 +144,63 @@ bool tickSends(const AtExchange& exchange)
     return (exchange.phase == ResetPhase && exchange.step < 15) || exchange.phase == SendPhase;
 }
 
+void startWatch()
+{
+    watch.start = Clock::now();
+    watch.cpuAtStart = processCpuSeconds();
+    watch.threadSwitchesAtStart = voluntarySwitches(RUSAGE_THREAD);
+    watch.processSwitchesAtStart = voluntarySwitches(RUSAGE_SELF);
+    watch.xserverAtStart = processCpuOf(xserver);
+    CALLGRIND_TOGGLE_COLLECT;
+}
+
+void endWatch(HWND dialog)
+{
+    CALLGRIND_TOGGLE_COLLECT;
+    watch.ended = true;
+    watch.seconds = secondsSince(watch.start);
+    watch.cpuSeconds = processCpuSeconds() - watch.cpuAtStart;
+    watch.threadSwitches = voluntarySwitches(RUSAGE_THREAD) - watch.threadSwitchesAtStart;
+    watch.processSwitches = voluntarySwitches(RUSAGE_SELF) - watch.processSwitchesAtStart;
+    watch.xserverSeconds = processCpuOf(xserver) - watch.xserverAtStart;
+    PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
+}
+
+// The figures of one watched run that the exchange and the bare timer share.
+void countWatch(benchmark::State& state)
+{
+    double ticks = watch.ticks;
+    state.counters["cpu_percent"] = 100.0 * watch.cpuSeconds / watch.seconds;
+    state.counters["wakeups_per_tick"] = static_cast<double>(watch.threadSwitches) / ticks;
+    state.counters["process_wakeups_per_tick"] = static_cast<double>(watch.processSwitches) / ticks;
+    state.counters["ticks"] = ticks;
+    state.counters["tick_handler_us"] = 1e6 * watch.handlerSeconds / ticks;
+    state.counters["cpu_us_per_tick"] = 1e6 * watch.cpuSeconds / ticks;
+    if (xserver > 0)
+        state.counters["xserver_cpu_percent"] = 100.0 * watch.xserverSeconds / watch.seconds;
+}
+
 BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG)
         watch.dialog = dialog;
     if (message == WM_TIMER && !watch.ended) {
-        if (watch.ticks == 0) {
-            watch.start = Clock::now();
-            watch.cpuAtStart = processCpuSeconds();
-            watch.threadSwitchesAtStart = voluntarySwitches(RUSAGE_THREAD);
-            watch.processSwitchesAtStart = voluntarySwitches(RUSAGE_SELF);
-            watch.xserverAtStart = processCpuOf(xserver);
-        }
+        if (watch.ticks == 0)
+            startWatch();
         ++watch.ticks;
         if (tickSends(pcExchange))
             watch.sendTicks.push_back(watch.ticks);
     }
-    double before = threadCpuSeconds();
+    // Only the ticks are timed: reading the clock costs a system call of its own.
+    const bool timed = message == WM_TIMER && !watch.ended;
+    double before = timed ? threadCpuSeconds() : 0;
     BOOL result = pcSideExchangeProc(dialog, message, wParam, lParam);
-    if (message == WM_TIMER && !watch.ended) {
+    if (timed) {
         watch.handlerSeconds += threadCpuSeconds() - before;
         char button[8];
         GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
-        if (std::strcmp(button, "OK") == 0) {
-            watch.ended = true;
-            watch.seconds = secondsSince(watch.start);
-            watch.cpuSeconds = processCpuSeconds() - watch.cpuAtStart;
-            watch.threadSwitches = voluntarySwitches(RUSAGE_THREAD) - watch.threadSwitchesAtStart;
-            watch.processSwitches = voluntarySwitches(RUSAGE_SELF) - watch.processSwitchesAtStart;
-            watch.xserverSeconds = processCpuOf(xserver) - watch.xserverAtStart;
-            PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
-        }
+        if (std::strcmp(button, "OK") == 0)
+            endWatch(dialog);
     }
     return result;
 }
@@ -251,18 +290,9 @@ void wholePcSideExchange(benchmark::State& state)
             worst = std::max(worst, std::fabs(bursts[i] - bursts.front() - onGrid));
         }
         double ideal = (watch.sendTicks.back() - firstTick) * 20.0;
-        double ticks = watch.ticks;
         state.counters["wire_ratio"] = (bytes.back().ms - bytes.front().ms) / ideal;
         state.counters["grid_error_ms"] = worst;
-        state.counters["cpu_percent"] = 100.0 * watch.cpuSeconds / watch.seconds;
-        state.counters["wakeups_per_tick"] = static_cast<double>(watch.threadSwitches) / ticks;
-        state.counters["process_wakeups_per_tick"] =
-            static_cast<double>(watch.processSwitches) / ticks;
-        state.counters["ticks"] = ticks;
-        state.counters["tick_handler_us"] = 1e6 * watch.handlerSeconds / ticks;
-        state.counters["cpu_us_per_tick"] = 1e6 * watch.cpuSeconds / ticks;
-        if (xserver > 0)
-            state.counters["xserver_cpu_percent"] = 100.0 * watch.xserverSeconds / watch.seconds;
+        countWatch(state);
     }
     adapter.stop();
     PlatformSetProfilePath(nullptr);
@@ -271,6 +301,59 @@ void wholePcSideExchange(benchmark::State& state)
 }
 
 BENCHMARK(wholePcSideExchange)
+    ->Iterations(1)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The floor: a 20 ms timer that does nothing ---------------------------------------------
+
+// As many ticks as one PC-side exchange against the simulated adapter has.
+constexpr int bareTicks = 135;
+
+BOOL CALLBACK bareTimerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        watch.dialog = dialog;
+        SetTimer(dialog, ExchangeTimer, TickMilliseconds, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (watch.ended)
+            return FALSE;
+        KillTimer(dialog, ExchangeTimer);
+        if (watch.ticks++ == 0)
+            startWatch();
+        if (watch.ticks > bareTicks)
+            endWatch(dialog);
+        else
+            SetTimer(dialog, ExchangeTimer, TickMilliseconds, nullptr);
+        return FALSE;
+    case WM_COMMAND:
+        if (wParam == ExchangeButton || wParam == IDCANCEL) {
+            KillTimer(dialog, ExchangeTimer);
+            EndDialog(dialog, static_cast<int>(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+void bareTwentyMsTimer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        watch = Watch{};
+        DLGPROC procedure = MakeProcInstance(bareTimerProc, instanceHandle);
+        DialogBox(instanceHandle, "Send", mainWindow, procedure);
+        FreeProcInstance(procedure);
+        state.SetIterationTime(watch.seconds);
+        --watch.ticks; // the last tick only ends the run
+        countWatch(state);
+    }
+}
+
+BENCHMARK(bareTwentyMsTimer)
     ->Iterations(1)
     ->DisplayAggregatesOnly(true)
     ->UseManualTime()

@@ -25,9 +25,6 @@
 namespace
 {
 
-const char ProgressValue[] = "platformProgressValue";
-const char ProgressMaximum[] = "platformProgressMaximum";
-
 struct HotRegion {
     int id = 0;
     QRect rect; // client coordinates
@@ -349,13 +346,16 @@ class OwnerDrawInterface : public QAccessibleWidget, public QAccessibleValueInte
 
     QVariant currentValue() const override { return value(); }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return widget()->property(ProgressMaximum); }
+    QVariant maximumValue() const override
+    {
+        return isProgress() ? QVariant(control_->progressMaximum) : QVariant();
+    }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
 
   private:
-    bool isProgress() const { return widget()->property(ProgressMaximum).isValid(); }
-    int value() const { return widget()->property(ProgressValue).toInt(); }
+    bool isProgress() const { return control_->progressMaximum >= 0; }
+    int value() const { return control_->progressValue; }
 
     PlatformWindow* control_;
 };
@@ -599,15 +599,14 @@ BOOL PlatformSetProgressValue(HWND handle, int value, int maximum)
     PlatformWindow* control = platformLive(handle);
     if (control == nullptr || !control->widget)
         return FALSE;
-    QWidget* widget = control->widget.data();
     maximum = std::max(maximum, 0);
     value = std::clamp(value, 0, maximum);
-    const bool changed = widget->property(ProgressValue) != QVariant(value) ||
-                         widget->property(ProgressMaximum) != QVariant(maximum);
-    widget->setProperty(ProgressValue, value);
-    widget->setProperty(ProgressMaximum, maximum);
+    // Set on every draw of the gauge; the screen reader hears of changes only.
+    const bool changed = control->progressValue != value || control->progressMaximum != maximum;
+    control->progressValue = value;
+    control->progressMaximum = maximum;
     if (changed && QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(widget, value);
+        QAccessibleValueChangeEvent event(control->widget.data(), value);
         QAccessible::updateAccessibility(&event);
     }
     return TRUE;

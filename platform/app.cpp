@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -88,6 +89,15 @@ QPalette classicPalette()
 // and lists sunk into the face by two pixels, push buttons raised with a dark outline, the
 // default button framed in black. The simple lines also paint faster than Fusion's rounded,
 // smoothed frames, which the exchange's fields are repainted with several times a second.
+// Fills a run of one-pixel lines where a line-drawing call would rasterise each of them as a
+// polygon: an edit's frame is drawn again with every change of its text.
+void fillLine(QPainter* painter, int x1, int y1, int x2, int y2, const QColor& color)
+{
+    painter->fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                            QPoint(std::max(x1, x2), std::max(y1, y2))),
+                      color);
+}
+
 class ClassicStyle : public QProxyStyle
 {
   public:
@@ -97,7 +107,9 @@ class ClassicStyle : public QProxyStyle
                        const QWidget* widget) const override
     {
         switch (element) {
-        case PE_FrameLineEdit: qDrawWinPanel(painter, option->rect, option->palette, true); return;
+        case PE_FrameLineEdit:
+            platformDrawSunkenPanel(painter, option->rect, option->palette);
+            return;
         case PE_PanelLineEdit:
             if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
                 int edge = frame->lineWidth;
@@ -123,7 +135,7 @@ class ClassicStyle : public QProxyStyle
             return;
         case PE_Frame:
             if (option->state & State_Sunken) {
-                qDrawWinPanel(painter, option->rect, option->palette, true);
+                platformDrawSunkenPanel(painter, option->rect, option->palette);
                 return;
             }
             break;
@@ -517,4 +529,35 @@ void PlatformInstallSessionSignals()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         sigaction(signal, &action, nullptr);
+}
+
+// The sunken edge as qDrawWinPanel draws it, pixel for pixel: dark and light outside, shadow
+// and midlight inside, each an L of lines that meet at the corners. Qt's line drawing places
+// the pixels of an edge that the device cuts, of one too small for its inner L, and of one
+// painted through a scale by rules of its own: those it draws itself.
+void platformDrawSunkenPanel(QPainter* painter, const QRect& rect, const QPalette& palette)
+{
+    const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    const QTransform& toDevice = painter->deviceTransform();
+    QPaintDevice* device = painter->paintEngine() != nullptr ? painter->paintEngine()->paintDevice()
+                                                             : painter->device();
+    const bool plain = w > 4 && h > 4 && toDevice.type() <= QTransform::TxTranslate &&
+                       device != nullptr && device->devicePixelRatio() == 1.0 &&
+                       !painter->testRenderHint(QPainter::Antialiasing) &&
+                       QRect(0, 0, device->width(), device->height())
+                           .contains(rect.translated(qRound(toDevice.dx()), qRound(toDevice.dy())));
+    if (!plain) {
+        qDrawWinPanel(painter, rect, palette, true);
+        return;
+    }
+    const QColor dark = palette.dark().color(), light = palette.light().color();
+    const QColor shadow = palette.shadow().color(), midlight = palette.midlight().color();
+    fillLine(painter, x, y + h - 2, x, y, dark);
+    fillLine(painter, x, y, x + w - 2, y, dark);
+    fillLine(painter, x, y + h - 1, x + w - 1, y + h - 1, light);
+    fillLine(painter, x + w - 1, y + h - 1, x + w - 1, y, light);
+    fillLine(painter, x + 1, y + h - 3, x + 1, y + 1, shadow);
+    fillLine(painter, x + 1, y + 1, x + w - 3, y + 1, shadow);
+    fillLine(painter, x + 1, y + h - 2, x + w - 2, y + h - 2, midlight);
+    fillLine(painter, x + w - 2, y + h - 2, x + w - 2, y + 1, midlight);
 }

@@ -392,6 +392,7 @@ static int ReadPort(int id, void* buffer, int count)
         return n;
     }
     TerminalFlush(port->line);
+    port->line.askedIdle = false;
     // The device is asked only when the queue cannot answer: a reply read one byte at a time
     // would otherwise cost a read and a poll for every byte.
     if (port->line.rx.size() < static_cast<std::size_t>(count))
@@ -469,9 +470,13 @@ int GetCommError(int id, COMSTAT* stat)
             stat->cbInQue = static_cast<UINT>(device->pending.size());
     } else {
         TerminalFlush(port->line);
-        // Bytes still queued are news enough; the device is asked once they are taken.
-        if (stat != nullptr || port->line.rx.size() == 0)
+        // Bytes still queued are news enough; the device is asked once they are taken. A
+        // ReadComm that has just found the device alive and silent is news enough too, as
+        // the exchange asks for the errors after every read: the next call asks again.
+        bool justAsked = port->line.askedIdle && port->line.rx.size() == 0;
+        if (stat != nullptr || (port->line.rx.size() == 0 && !justAsked))
             TerminalFill(port->line);
+        port->line.askedIdle = false;
         if (stat) {
             stat->cbInQue = static_cast<UINT>(port->line.rx.size());
             stat->cbOutQue = static_cast<UINT>(port->line.tx.size());

@@ -55,31 +55,36 @@ void FlushTx(CommLine& port)
     }
 }
 
-// With VMIN and VTIME both 0 a tty answers "nothing waiting" with 0, the same as a hung-up
-// line; only poll tells the two apart.
-bool HungUp(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, 0);
-    } while (r < 0 && errno == EINTR);
-    return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
+// A read that the device has nothing for would cost a read and, as a tty with VMIN and VTIME
+// both 0 answers "nothing waiting" with 0 like a hung-up line, a poll to tell the two apart.
+// One poll asks first instead: most asks of an exchange find nothing.
 void FillRx(CommLine& port)
 {
+    if (port.gone || port.rx.space() == 0)
+        return;
+    pollfd p{port.fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        port.askedIdle = ready == 0;
+        return;
+    }
+    const bool hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     while (!port.gone && port.rx.space() > 0) {
         std::size_t length;
         char* to = port.rx.writable(&length);
         ssize_t got = ::read(port.fd, to, length);
         if (got > 0) {
             port.rx.commit(static_cast<std::size_t>(got));
+            if (static_cast<std::size_t>(got) < length)
+                return; // the device has no more right now
             continue;
         }
         if (got < 0 && errno == EINTR)
             continue;
-        if (got == 0 ? HungUp(port.fd) : DeviceLost(errno))
+        if (got == 0 ? hungUp : DeviceLost(errno))
             MarkGone(port);
         return;
     }

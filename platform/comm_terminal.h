@@ -9,7 +9,8 @@
 //   TerminalReadDcb(fd, id, dcb)  the line's settings as a DCB; 0 or IE_HARDWARE
 //   TerminalApplyDcb(fd, dcb)     word size, parity, stop bits and speed; 0 or IE_* (< 0)
 //   TerminalFlush(line)           moves queued output to the device as far as it takes it
-//   TerminalFill(line)            moves waiting input into the receive queue
+//   TerminalFill(line)            moves waiting input into the receive queue; askedIdle
+//                                 tells when the device was alive and had nothing
 //   TerminalClose(line)           a bounded drain, then the device is closed
 //   MarkGone(line)                reports the loss of the device once; the line goes quiet
 #pragma once
@@ -110,6 +111,7 @@ struct CommLine {
     ByteRing tx;
     int errors = 0;
     bool gone = false;
+    bool askedIdle = false; // the last ask found the device alive with nothing waiting
 };
 
 int TerminalOpen(const std::string& path, int* fdOut, std::string* reason);

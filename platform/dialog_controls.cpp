@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include "platform/dialog_lists.h"
 #include "platform/gdi_internal.h"
@@ -331,6 +332,7 @@ void showText(PlatformWindow* control)
         QString shown = platformToQt(text);
         if (edit->text() != shown)
             edit->setText(shown);
+        control->shownText = edit->text();
         break;
     }
     case ControlKind::MultiLineEdit: {
@@ -338,10 +340,26 @@ void showText(PlatformWindow* control)
         QString shown = shownLines(text, false);
         if (edit->toPlainText() != shown)
             edit->setPlainText(shown);
+        control->shownRevision = edit->document()->revision();
         break;
     }
     default: break;
     }
+}
+
+// The exchange sets its fields on every tick, mostly to the bytes they show already.
+bool showsAlready(const PlatformWindow* control, const char* text)
+{
+    const QWidget* widget = control->widget.data();
+    if (widget == nullptr || control->text != text)
+        return false;
+    if (control->control == ControlKind::Edit)
+        return static_cast<const QLineEdit*>(widget)->text().constData() ==
+               control->shownText.constData();
+    if (control->control == ControlKind::MultiLineEdit)
+        return static_cast<const QPlainTextEdit*>(widget)->document()->revision() ==
+               control->shownRevision;
+    return false;
 }
 
 } // namespace
@@ -489,6 +507,8 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
         return listResult;
     switch (message) {
     case WM_SETTEXT:
+        if (showsAlready(control, lParam ? reinterpret_cast<LPCSTR>(lParam) : ""))
+            return TRUE;
         control->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if (control->control == ControlKind::OwnerDraw)
             platformSendDrawItem(control, ODA_DRAWENTIRE);

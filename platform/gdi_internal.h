@@ -11,6 +11,7 @@
 //   platformDcFont(dc)                                 the font the DC draws text in
 //   platformSurfaceRect(surface)                       a surface's area in window pixels,
 //                                                      whatever its device pixel ratio
+//   platformDrawSunkenPanel(painter, rect, palette)    the two-pixel sunken edge of an edit
 #pragma once
 
 #include <QColor>
@@ -18,6 +19,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+
+class QPainter;
+class QPalette;
 
 #include <functional>
 
@@ -65,6 +69,7 @@ HGDIOBJ platformCreateFont(const QFont& font);
 bool platformIsGdiObject(HGDIOBJ object);
 bool platformIsDc(HDC dc);
 bool platformBrushColor(HBRUSH brush, QColor* color);
+void platformDrawSunkenPanel(QPainter* painter, const QRect& rect, const QPalette& palette);
 QFont platformDcFont(HDC dc);
 
 // A surface may hold more device pixels than window pixels (a screen at 200 %): drawing

@@ -59,6 +59,14 @@ struct PlatformWindow {
     DWORD style = 0;
     bool disabled = false;
     std::string text; // Windows-1252
+    // What an edit was last given to show, as it holds it: while the edit holds this very
+    // text (a change of any kind would copy it) or its document is at this revision, showing
+    // the same bytes again is nothing to do.
+    QString shownText;
+    int shownRevision = -1;
+    // An owner-drawn button that shows a progress: what assistive technology reads of it.
+    int progressValue = 0;
+    int progressMaximum = -1; // none: not a progress bar
 
     // Dialogs
     bool ended = false;

@@ -503,6 +503,43 @@ TEST_F(comm_pty, DeviceGoneMakesThePortQuiet)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
+// The exchange asks for the errors after every read; the error call after a read that found
+// the line silent does not ask the device again, but nothing is lost by it: bytes and a
+// hang-up are told by the next call, and an error call on its own always asks.
+TEST_F(comm_pty, ErrorCallAfterASilentReadLosesNothing)
+{
+    int id = OpenComm("COM1", 256, 256);
+    ASSERT_GE(id, 0);
+    char byte = 0;
+    ASSERT_EQ(ReadComm(id, &byte, 1), 0);
+    MasterWrite("O");
+    Nap(20);
+    EXPECT_EQ(GetCommError(id, nullptr), 0);
+    ASSERT_EQ(ReadComm(id, &byte, 1), 1);
+    EXPECT_EQ(byte, 'O');
+
+    COMSTAT stat{};
+    ASSERT_EQ(ReadComm(id, &byte, 1), 0);
+    MasterWrite("K");
+    Nap(20);
+    EXPECT_EQ(GetCommError(id, &stat), 0); // asked for the queues, it looks
+    EXPECT_EQ(stat.cbInQue, 1u);
+    ASSERT_EQ(ReadComm(id, &byte, 1), 1);
+
+    ASSERT_EQ(ReadComm(id, &byte, 1), 0);
+    CloseMaster();
+    ::close(slave);
+    slave = -1;
+    int errors = GetCommError(id, nullptr);
+    errors |= GetCommError(id, nullptr);
+    EXPECT_EQ(errors & CE_MODE, CE_MODE);
+    for (int pair = 0; pair < 3; ++pair) {
+        EXPECT_EQ(ReadComm(id, &byte, 1), 0);
+        EXPECT_EQ(GetCommError(id, nullptr), 0);
+    }
+    EXPECT_EQ(CloseComm(id), 0);
+}
+
 TEST_F(comm_pty, BadIdsAreRefused)
 {
     char buffer[4];

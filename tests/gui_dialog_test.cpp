@@ -562,6 +562,42 @@ TEST_F(guiDialog, StaticMnemonicAndEditChanges)
     DestroyWindow(dialog);
 }
 
+// The exchange sets its fields to the same text on most ticks. That costs the edit nothing,
+// and yet a field that has changed since (typed into, or changed by the widget itself)
+// shows the text again.
+TEST_F(guiDialog, SettingAFieldsTextAgainKeepsOrRestoresIt)
+{
+    HWND dialog = openModeless();
+    auto* line = static_cast<QLineEdit*>(widgetOf(dialog, NameField));
+    auto* log = static_cast<QPlainTextEdit*>(widgetOf(dialog, LogField));
+    SetDlgItemText(dialog, NameField, "neu");
+    SetDlgItemText(dialog, LogField, "eins\r\nzwei");
+    dialogLog.entries.clear();
+    SetDlgItemText(dialog, NameField, "neu");
+    SetDlgItemText(dialog, LogField, "eins\r\nzwei");
+    EXPECT_TRUE(dialogLog.entries.empty()) << "no EN_CHANGE for the same text";
+
+    QTest::keyClicks(line, "ab");
+    log->appendPlainText(QStringLiteral("drei"));
+    ASSERT_EQ(itemText(dialog, NameField), "neuab");
+    SetDlgItemText(dialog, NameField, "neu");
+    SetDlgItemText(dialog, LogField, "eins\r\nzwei");
+    EXPECT_EQ(line->text(), QStringLiteral("neu"));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("eins\nzwei"));
+
+    line->setText(QStringLiteral("anders"));
+    log->setPlainText(QStringLiteral("anders"));
+    SetDlgItemText(dialog, NameField, "neu");
+    SetDlgItemText(dialog, LogField, "eins\r\nzwei");
+    EXPECT_EQ(line->text(), QStringLiteral("neu"));
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("eins\nzwei"));
+
+    line->clear();
+    SetDlgItemText(dialog, NameField, "neu");
+    EXPECT_EQ(line->text(), QStringLiteral("neu"));
+    DestroyWindow(dialog);
+}
+
 TEST_F(guiDialog, OwnerDrawnButtonDrawsOnlyWhenAsked)
 {
     dialogLog.paintLeftHalf = true;

@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QWidget>
+#include <qdrawutil.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/gdi_internal.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "ui/dialog_runners.h"
-#include "ui/program_handles.h"
 #include "ui/info_dialogs.h"
+#include "ui/program_handles.h"
 
 namespace
 {
@@ -91,6 +96,64 @@ TEST_F(Look, GroupBoxTitlesSitOnTheBrokenFrameLine)
                 .save(QString::fromStdString(screenshotPath("group-box-title.png")));
     }
     DestroyWindow(dialog);
+}
+
+// An edit's sunken edge, drawn with filled lines for speed, is Qt's own edge pixel for pixel:
+// at every small size, inside clips that cut it, through a translation, where the image cuts
+// it, and at other scales.
+TEST_F(Look, SunkenEdgeIsQtsOwnPixelForPixel)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Dark, qRgb(128, 128, 128));
+    palette.setColor(QPalette::Light, qRgb(255, 255, 255));
+    palette.setColor(QPalette::Shadow, qRgb(0, 0, 0));
+    palette.setColor(QPalette::Midlight, qRgb(223, 223, 223));
+    struct EdgeCase {
+        QRect rect;
+        QRect clip; // empty: none
+        QPoint shift;
+        qreal ratio;
+    };
+    std::vector<EdgeCase> cases;
+    for (int w = 0; w <= 7; ++w)
+        for (int h = 0; h <= 7; ++h)
+            cases.push_back({QRect(3, 2, w, h), QRect(), QPoint(), 1.0});
+    cases.push_back({QRect(11, 38, 285, 18), QRect(), QPoint(), 1.0}); // the exchange's field
+    cases.push_back({QRect(0, 0, 40, 12), QRect(5, 3, 20, 20), QPoint(), 1.0});
+    cases.push_back({QRect(0, 0, 40, 12), QRect(5, 3, 60, 20), QPoint(), 1.0});
+    cases.push_back({QRect(0, 0, 40, 12), QRect(-5, -3, 30, 10), QPoint(), 1.0});
+    cases.push_back({QRect(-3, -2, 30, 12), QRect(), QPoint(), 1.0});
+    cases.push_back({QRect(0, 0, 30, 12), QRect(), QPoint(-3, -2), 1.0});
+    cases.push_back({QRect(0, 0, 30, 12), QRect(), QPoint(300, 60), 1.0});
+    cases.push_back({QRect(0, 0, 30, 12), QRect(), QPoint(7, 5), 1.0});
+    cases.push_back({QRect(2, 2, 40, 12), QRect(), QPoint(), 2.0});
+    cases.push_back({QRect(2, 2, 40, 12), QRect(), QPoint(), 1.5});
+    for (const EdgeCase& edge : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << edge.rect.x() << "," << edge.rect.y() << " " << edge.rect.width() << "x"
+                     << edge.rect.height() << " shifted " << edge.shift.x() << "," << edge.shift.y()
+                     << " ratio " << edge.ratio);
+        QImage qt(320, 64, QImage::Format_ARGB32_Premultiplied);
+        qt.setDevicePixelRatio(edge.ratio);
+        qt.fill(qRgb(10, 200, 30));
+        QImage ours = qt;
+        for (QImage* image : {&qt, &ours}) {
+            QPainter painter(image);
+            painter.translate(edge.shift);
+            if (!edge.clip.isEmpty())
+                painter.setClipRect(edge.clip);
+            if (image == &qt)
+                qDrawWinPanel(&painter, edge.rect, palette, true);
+            else
+                platformDrawSunkenPanel(&painter, edge.rect, palette);
+        }
+        std::string differ;
+        for (int y = 0; y < qt.height(); ++y)
+            for (int x = 0; x < qt.width(); ++x)
+                if (qt.pixel(x, y) != ours.pixel(x, y) && differ.size() < 200)
+                    differ += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        EXPECT_EQ(differ, "") << "pixels that differ";
+    }
 }
 
 } // namespace
