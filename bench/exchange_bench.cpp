@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole PC-side exchange against the simulated adapter with real timers, measured where it
 // matters: at the adapter's end of the pseudo-terminal. Also the parameter dialog opened over
 // a profile with 10,000 sets.

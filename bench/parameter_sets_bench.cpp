@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter sets at scale: listing the names and storing a set, with 10 to 10,000 sets in
 // the profile. Both must grow linearly with the number of sets.
 #include <benchmark/benchmark.h>

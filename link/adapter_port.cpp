@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing the adapter's serial port from the current settings, with the
 // program's German message when the port is not configured or does not open.
 #include "link/adapter_port.h"

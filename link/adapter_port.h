@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one serial port through which the program talks to a terminal adapter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine of an exchange: the conversation with the adapter as a table of steps, and the
 // phases that carry it out one small piece per tick.
 #include "link/at_exchange.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AT exchange engine: one conversation with a terminal adapter, driven by a 20 ms
 // dialog timer, one small bounded piece of work per tick.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a bitmap resource in one load-select-copy-release sequence.
 #include "link/draw_bitmap.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a bitmap resource: load it, select it into a memory DC, copy it to the target one
 // or more times, and release both. Shared by the exchange dialog's gauge, the settings and
 // info dialogs' pictures and the main window's button bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter that will sit at the EIB bus coupler: its number and registers, stored in
 // the adapter, then the check that it allows the EIB protocol. It never dials.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two exchange dialog procedures: each starts its exchange at WM_INITDIALOG, advances
 // it on every timer tick and draws its gauge.
 #include "link/exchange_dialog.h"

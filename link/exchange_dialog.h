@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange dialog (template "Send"): one procedure per adapter, each with its own
 // exchange record and script.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of each exchange in the exchange log, from the exchange's own point of view.
 #include "link/exchange_record.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of each exchange in the exchange log: its header, the program's notes (why a
 // port did not open, why an exchange could not start) and the end text the dialog shows.
 // What crosses the port between them the serial functions record themselves.

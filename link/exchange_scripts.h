@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two adapter sequences that the exchange engine runs.
 #pragma once
 

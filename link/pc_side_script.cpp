@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter that stays at the PC: its own number and timers, then it dials the EIB side.
 #include <cstdio>
 #include <cstring>

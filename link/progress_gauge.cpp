@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress gauge of the exchange dialog: which tile a value shows, and its drawing.
 #include "link/progress_gauge.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress gauge of the exchange dialog: 22 bitmap cells of 16 pixels.
 #pragma once
 

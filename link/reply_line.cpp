@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of a reply line: CR and LF end it, runs of them make no empty lines, a line longer
 // than LongestReplyLine is cut and the byte that cuts it is lost.
 #include "link/reply_line.h"

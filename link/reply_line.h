@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assembling the terminal adapter's reply lines from what one tick's reads bring. Nothing
 // here touches the port: the engine reads a byte and hands it over, so the rules can be
 // checked from a table of byte streams.

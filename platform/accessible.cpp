@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assistive technology: what Qt's own accessibility interfaces cannot know of our windows.
 // The buttons a class window paints itself (hot regions), owner-drawn pictures and progress
 // bars, the one-item list boxes with the item in view, the roles of dialogs and frames, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive technology (a screen reader) learns of the windows beyond what their
 // controls show. None of these calls changes what is drawn.
 //

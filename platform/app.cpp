@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: Qt set up with the look of a classic grey desktop, the program instance,
 // system metrics, icons and cursors, the test views of windows, and the end of the session
 // through signals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial functions: the port table, COM names and their mapping to devices, and the
 // in-memory devices that tests attach in their place. The terminal itself (termios, locks,
 // moving bytes) is comm_terminal.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serial communication functions over POSIX termios.
 //
 //   OpenComm(name, inQueue, outQueue)   "COM1".."COM9": opens the device that the profile's

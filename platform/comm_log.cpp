@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange log: the header of an exchange, the lines that crossed the port with their
 // times, the program's notes and the end text, appended to a file under the XDG state folder.
 //

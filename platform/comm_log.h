@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange log: a record of every exchange with an adapter that a support person can ask
 // for, appended to $XDG_STATE_HOME/revuvodi/exchange.log (default ~/.local/state/revuvodi;
 // folder 0700, file 0600). At 1 MiB the log moves to exchange.log.1, one generation kept.

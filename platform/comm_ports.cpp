@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port overview and the mapping of a COM name from the command line: where COM1 to COM4
 // lead and whether those devices work, the serial devices the machine has, and one
 // [SerialDevices] key written through the profile functions.

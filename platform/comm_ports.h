@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The serial ports from the command line, without a window or a display.
 //
 //   PlatformListPorts()          prints, for COM1 to COM4, the device each leads to, whether

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line speeds through termios2: any rate the driver accepts, and the speed a port has now.
 #include "platform/comm_speed.h"
 

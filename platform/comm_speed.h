@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line speeds as plain numbers, through the Linux termios2 interface. Kept apart from comm.cpp
 // because <asm/termbits.h> cannot share a translation unit with <termios.h>.
 //

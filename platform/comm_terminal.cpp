@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal devices under termios: opening with the lock checks, line settings, the moves
 // between the device and the port's queues, and the bounded drain at close.
 //

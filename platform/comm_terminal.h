@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the serial functions: one terminal device under termios, and the queues in front of
 // it. comm.cpp keeps the port table, the COM names and the in-memory test devices; everything
 // that touches a tty (opening with its locks, line settings, moving bytes, closing) is here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs built from templates: the frame, dialog units, the modal loop and the default
 // handling of what the dialog procedure leaves alone.
 #include <QCloseEvent>

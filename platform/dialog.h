@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs built from templates, and their controls.
 //
 //   DialogBox(instance, name, owner, procedure)   modal: builds the dialog from the template

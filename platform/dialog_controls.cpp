@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls of dialogs: buttons (push, owner-drawn, check, radio, group boxes), edits and
 // statics, and the procedure that answers the messages sent to them.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog manager under the keyboard: Enter presses the focused push button or else the
 // template's default, Escape cancels, the arrow keys move the check within a group of radio
 // buttons, a group's tab stop goes with its check, focus given by the dialog selects an edit's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list boxes and drop-down combo boxes of dialogs, and the length limit of single-line
 // edits. The program's list boxes are one item high: the user steps through their texts with
 // the scroll bar, and the item in view is the choice whether or not it was clicked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the platform only: the list boxes and drop-down combo boxes of dialogs, and the
 // length limit of single-line edits. Qt allowed.
 //

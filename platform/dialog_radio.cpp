@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Radio groups: one button of a range checked, the others cleared.
 #include "platform/dialog.h"
 

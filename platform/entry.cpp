@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process entry: the command line first (what needs no window ends here), then the GUI
 // and the session signals, then the program's WinMain with its command line as one
 // Windows-1252 text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process entry: the platform's main() reads the command line, sets up the GUI and the signal
 // handling, then calls the program's WinMain and exits with its result.
 //

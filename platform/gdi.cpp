@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing on QImage: bitmaps, memory DCs, the surfaces of windows, stock objects.
 #include "platform/gdi_internal.h"
 

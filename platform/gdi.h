@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing: bitmaps, memory device contexts, BitBlt and text (on QImage/QPainter).
 //
 //   LoadBitmap(instance, name)          the bitmap resource (name without regard to case),

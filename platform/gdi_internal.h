@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the platform only: what a DC and a GDI object are, and how windows and controls
 // hand their persistent surfaces to the drawing calls.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The group box of dialogs: an etched frame whose top line runs through the middle of the
 // title, broken behind the title, as the classic dialogs draw it.
 #include "platform/group_box.h"

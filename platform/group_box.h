@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the platform only: the group box of dialogs, its title on the frame line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus from templates: a QMenuBar per loaded menu, its pop-ups and items, the check marks of
 // the items, and the three-dimensional look of the dialogs (which the application's style and
 // palette give every dialog).

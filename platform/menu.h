@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus from templates, and the three-dimensional dialog look.
 //
 //   LoadMenu(instance, name)         the menu resource (name without regard to case), or nullptr

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes. The box waits in the same loop as a modal dialog, so the program's timers and
 // posted messages go on while it is open; only its owner is disabled.
 #include <QAbstractButton>

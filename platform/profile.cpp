@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WIN.INI over one real INI file, shared with other processes.
 //
 // Reads go through a cache of the parsed file that is checked against the file's identity

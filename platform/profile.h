@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WIN.INI profile functions over one real INI file.
 //
 //   GetProfileString(section, key, default, buffer, size)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, read with QCommandLineParser before any window system is touched: help,
 // version, the port overview and mapping, another profile, and the exchange without a window.
 // Qt's own options are accepted here and left in argv for QApplication.

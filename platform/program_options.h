@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's command line, read before any window system is touched.
 //
 //   PlatformHandleCommandLine(argc, argv)  answers --help, --version, --ports and --map itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry of resources compiled into the program, keyed by upper-case name.
 #include "platform/resource.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resources compiled into the program, found by name without regard to case.
 //
 //   PlatformRegisterDialog(template)           a dialog template for DialogBox/CreateDialog

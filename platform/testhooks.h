@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tests may reach of the platform beyond the program's own calls.
 //
 //   PlatformInit(argc, argv)            sets up the GUI (offscreen when QT_QPA_PLATFORM says

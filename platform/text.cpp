@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows-1252 <-> UTF-8 and case folding of Windows-1252 letters.
 #include "platform/text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text encoding at the edge of the platform: the program's texts are Windows-1252 bytes.
 //
 //   AnsiToUtf8(text)      Windows-1252 to UTF-8 (bytes with no character become U+FFFD)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tooltips on controls whose text the dialog gives at the moment the tip is shown, so that a
 // list box can name what is in view now.
 #include <QEvent>

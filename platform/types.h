@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic types, handles and records of the platform layer.
 //
 //   BOOL, BYTE, WORD, DWORD, UINT, LONG, WPARAM, LPARAM, LRESULT   integer types

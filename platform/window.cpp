@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: the registry of live handles, window classes, class windows and the calls that
 // work on every kind of window. Painting and the persistent surfaces are in window_paint.cpp.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows, the message queue, timers and message boxes (on Qt 6 Widgets).
 //
 //   RegisterClass(class)                 0 when the class exists already or is incomplete

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Activation of top-level windows. A window that a modal dialog or message box keeps disabled
 // takes no input, so activation that reaches it (a click on it, a box closing, the window
 // manager's choice) goes on to the popup that the user can answer: the enabled one of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the platform only: what a window is, and what the window, queue, dialog and control
 // files share. Qt allowed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting: the persistent surface of every class window and owner-drawn control, what is
 // invalid on it, the DCs that draw into it, and how it reaches the screen.
 #include <QApplication>

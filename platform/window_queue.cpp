@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message queue of the GUI thread, and the timers that feed it. Waiting always happens
 // inside Qt's event loop, so input, painting and timers go on while the program waits.
 #include <QAbstractEventDispatcher>

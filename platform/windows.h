@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the program may use of its platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Turns one .bmp file into a C++ file that registers its bytes under the file's name.
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_length)

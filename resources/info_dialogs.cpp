@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about box "ABOUT" and the commissioning help "HILFE".
 #include "platform/windows.h"
 #include "resources/resource_ids.h"

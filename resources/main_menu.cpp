@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's menu "MYMENU".
 #include "platform/windows.h"
 #include "resources/resource_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ids the program and its resources share: the commands of the main menu and the
 // button bar, and the controls of the dialogs that the program's procedures address.
 // Controls that no procedure addresses (frames, group boxes, labels) keep their literal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange dialog "SEND".
 #include "platform/windows.h"
 #include "resources/resource_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings dialogs "KONFIGURATION" and "PARAMETER".
 #include "platform/windows.h"
 #include "resources/resource_ids.h"

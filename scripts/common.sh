@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by scripts/run and scripts/test: install what is missing, configure and build.
 # Usage: source scripts/common.sh; ensure_packages [PACKAGE...]; build_tree BUILD_DIR [options]
 #        configure_tree BUILD_DIR [cmake options]   (configure only, to build chosen targets)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current settings record itself.
 #include "settings/current_settings.h"
 

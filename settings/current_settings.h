@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one record of every setting the program works with, and the bounded copy into its
 // fixed-width text fields.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameter sets: reading a set record in both of its forms, the T digits of the dial
 // number, and storing, deleting and choosing sets through the name index PARA000...
 #include "settings/parameter_sets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named parameter sets in the profile section: their records, the name index PARA000...
 // and the operations that store, delete and select them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed keys of the profile section: read when the main window is created, written
 // when it is destroyed or the interface dialog is confirmed; SIZE is parsed here.
 #include "settings/profile_store.h"

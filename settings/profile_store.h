@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed keys of the program's profile section, moved between the profile and the
 // current settings at well-defined moments.
 #pragma once

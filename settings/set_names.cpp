@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The set-name policy: how the profile sees a name, and which names may key a set's record.
 #include "settings/set_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Set names as the profile sees them. A set's name is a key of the program's section, and the
 // profile drops the blanks and tabs around a key and compares keys without regard to case:
 // every place where a name meets the profile asks here, so that the program and the profile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault shaper: splits, delays, garbles or floods the bytes of each reply.
 #include "sim/faults.h"
 

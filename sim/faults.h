@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of a broken adapter or line, applied to the bytes of each reply.
 #pragma once
 

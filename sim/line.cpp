@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated ISDN line: publishing, reading and removing adapter entries in a shared
 // directory, and resolving a dialled number against them.
 #include "sim/line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared ISDN line: adapters that share one directory can call each other.
 // Each adapter publishes what a caller needs to know of it in DIR/<name>.adapter.
 #pragma once

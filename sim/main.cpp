@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // revuvodi-adapter-sim: a Trivo21 terminal adapter on a pseudo terminal.
 // One thread, one poll loop; every wait is a poll timeout.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's command interpreter: a command line is split into its commands, each run by
 // its own handler from one table of command prefixes; then the wire form of the replies.
 #include "sim/modem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's command interpreter: AT command lines in, reply lines out.
 // Nothing here touches a file descriptor, so the whole dialect can be checked from a table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing the command line of adapter-sim into its options, and the usage text.
 #include "sim/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader finds in the windows: the accessible tree of the main window and of
 // every dialog, with roles, names, states, the focused object, the gauge's value and the
 // press action of the painted buttons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing the adapter's port.
 #include "exchange_fixture.h"
 

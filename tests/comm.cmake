@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Serial ports over termios and the in-memory test devices; why a port does not open; the
 # exchange log.
 revuvodi_add_test(comm_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/comm_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange log as a support person reads it: the header, one line per line that crossed
 // the port with its time and direction, control bytes made visible, the notes and the end;
 // private folder and file, one older generation at 1 MiB, and a log that cannot be written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a port does not open: each kind of device that is not a usable serial port, mapped to
 // COM1, and the one reason line OpenComm leaves for the program (and CheckCommDevice gives).
 #include <gtest/gtest.h>

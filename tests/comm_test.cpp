@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Serial ports against a real pseudo-terminal: the test holds the master side, the port under
 // test is the slave, mapped to COM1 through a temporary profile.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole commissioning path with the program's own windows: the interface dialog, a
 // parameter set, the EIB-side exchange against one simulated adapter, then the PC-side
 // exchange against a second one that reaches the first over the simulated ISDN line. The

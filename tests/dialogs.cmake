@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The settings, info and help dialogs, driven with keys and clicks.
 revuvodi_add_test(dialogs_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
   LIBS test_support Qt6::Test Qt6::Widgets)

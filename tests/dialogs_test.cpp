@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface configuration, parameter-set, about and help dialogs on the offscreen
 // platform, driven with keys and clicks as a person would, each run modally by the
 // program's own runner with the main window as owner.

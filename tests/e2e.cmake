@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Whole exchanges with real timers and a real SEND dialog, against the simulated adapter on
 # a pseudo-terminal reached through the profile's port mapping.
 revuvodi_add_test(exchange_e2e_test PROGRAM SOURCES

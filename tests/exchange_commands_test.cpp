@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The register commands of both sides, byte for byte.
 #include "exchange_fixture.h"
 

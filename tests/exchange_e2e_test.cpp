@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both exchanges end to end: the program's SEND dialog with real timers, the simulated
 // adapter on a pseudo-terminal, reached through the profile's port mapping.
 #include <gtest/gtest.h>

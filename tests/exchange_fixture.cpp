@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange fixture: the adapter in memory that answers from its table, and the SEND
 // dialog driven tick by tick.
 #include "exchange_fixture.h"

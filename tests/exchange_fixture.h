@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A SEND dialog created modeless over a serial device in memory, with an adapter that
 // answers each command line from a table. Ticks are sent by hand: no real timer runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exchange engine and both scripts, tick by tick.
 #include <cctype>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing calls: the gauge tiles, memory DCs, selection, BitBlt, FillRect, TextOut and
 // the handle checks that keep bad handles from crashing the program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The window core: queue, timers, windows, dialogs from templates, controls, message boxes.
 revuvodi_add_test(gui_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui_test.cpp ${CMAKE_CURRENT_LIST_DIR}/gui_dialog_test.cpp

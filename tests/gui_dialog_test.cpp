@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs from templates: construction in dialog units, the modal loop, keys and clicks, the
 // controls' texts in Windows-1252, and the owner-drawn button's draw requests.
 #include <gtest/gtest.h>

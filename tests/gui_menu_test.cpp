@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus and the frame of a class window: the bar from its template, choosing items by mouse
 // and keyboard, check marks, the client area below the bar, and a frame of fixed size.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window core: the message queue, timers, class windows, message boxes and what happens
 // to calls on windows that are gone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Profiles that are not regular files, planted temporary names, a full disk: the profile
 # functions in process, and the whole program as a process.
 revuvodi_add_test(profile_hostile_test

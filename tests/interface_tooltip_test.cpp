@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface dialog's COM list names, in its tooltip, the device of the COM name in view,
 // whichever way the list came to show it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole commissioning by keyboard alone, against two simulated adapters: every key goes
 // to whatever has the focus, and the menu is reached with Alt and the items' letters. Two
 // parameter sets are entered (each with a call-back mode chosen by the arrows), one of them

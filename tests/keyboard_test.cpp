@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's dialogs under the keyboard alone, on the offscreen platform: keys go to
 // whatever has the focus, as a person's would, and message boxes are the real ones.
 #include <gtest/gtest.h>

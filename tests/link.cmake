@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The exchange with a terminal adapter, driven tick by tick against a device in memory.
 revuvodi_add_test(exchange_test GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange_fixture.cpp

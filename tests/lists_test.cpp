@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List boxes one item high, sorted drop-down combo boxes and the length limit of edits, driven
 // with the mouse and the keys as a person would, and answered through the program's messages.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How the windows look and what assistive technology finds in them: group box titles, the
 # accessible tree of every window, and the main window at twice the size.
 revuvodi_add_test(look_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on a screen at 200 %: text drawn at the screen's resolution, the bitmaps
 // of the button bar scaled once, pixel for pixel.
 #include <gtest/gtest.h>

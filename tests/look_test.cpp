@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the dialogs look on their pixels: group box titles on the frame line.
 #include <gtest/gtest.h>
 

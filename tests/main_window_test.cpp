@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on the offscreen platform: both styles on their pixels and texts, the
 // button bar under the mouse, the menu's check marks, the fixed frame, the start-up check.
 #include <gtest/gtest.h>

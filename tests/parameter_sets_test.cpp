@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter-set records, the name index and selecting a set.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A port that does not open, as the user meets it: the real error box with the reason as its
 // second line (and a screenshot of it), the same line on stderr and in the exchange log, and
 // the interface dialog offered afterwards as before.

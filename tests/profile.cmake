@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The WIN.INI profile: semantics over real files, and other processes writing at the same time.
 add_executable(profile_writer ${CMAKE_CURRENT_LIST_DIR}/profile_writer.cpp)
 target_link_libraries(profile_writer PRIVATE platform_profile)

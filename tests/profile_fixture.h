@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A profile of its own for each test: a fresh folder with win.ini in it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Profiles that are not what they seem: something other than a regular file at the path or
 // at the lock's, files and symlinks planted under the names a write could use for its
 // temporary file, a folder that cannot be written and a disk that fills up. Reads never

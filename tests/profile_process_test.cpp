@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other processes writing the profile: seen at once, killed at any moment, writing together.
 #include "tests/profile_fixture.h"
 

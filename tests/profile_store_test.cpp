@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed keys between the profile and the current settings.
 #include "platform/testhooks.h"
 #include "program_fixture.h"

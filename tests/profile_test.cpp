@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile's semantics, each case from the file's bytes to the result and the bytes after.
 #include "tests/profile_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another process writing the profile, for the tests of crashes and of concurrent writers.
 //
 //   profile_writer PATH SECTION PREFIX FIRST LAST MODULO

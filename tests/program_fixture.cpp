@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The helpers the program's tests share.
 #include "program_fixture.h"
 

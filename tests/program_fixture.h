@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program's tests share: control characters made visible, a profile file of the
 // test's own, the current settings an exchange starts from, and a plain owner window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a process against profiles that are not what they seem: whatever is at the
 // profile's path, the program starts within a second, SIGTERM ends it with exit code 0, and
 // nothing is followed, replaced or lost; why the settings were not read or saved is said on

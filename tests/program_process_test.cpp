@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a process: it starts, runs beside a second copy, and saves its settings
 // when it is ended by a signal, with exit code 0.
 #include <gtest/gtest.h>

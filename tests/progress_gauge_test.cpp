@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress gauge: the value of each draw request and the cells it draws.
 #include <QEvent>
 #include <QPaintEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reply lines assembled from byte streams as the adapter's replies arrive between ticks.
 #include <gtest/gtest.h>
 

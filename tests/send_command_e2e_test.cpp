@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `revuvodi --send pc|eib` as a process without a display, against the simulated adapter:
 // the same bytes on the same ticks as the SEND dialog, the status texts on stdout, the exit
 // status of each kind of end, and SIGINT or SIGTERM closing the port.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The current settings, the profile store and the parameter sets.
 revuvodi_add_test(settings_test GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/parameter_sets_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A profile file of its own for each test, and fresh current settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The simulated terminal adapter: its pieces, then adapter-sim itself on a pseudo terminal.
 revuvodi_add_test(sim_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sim_test.cpp

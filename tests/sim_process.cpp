@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated adapter as a child process for the end-to-end tests, and the exchange run
 // against it with real timers.
 #include "sim_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated adapter as a child process, and a whole exchange run through the program's
 // own runner with real timers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated adapter as a process, spoken to over its pseudo terminal the way the tool does.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter simulator's pieces without a pseudo terminal: commands, replies, faults,
 // options and the shared line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files as the tests look at them: the bytes of a file, a file written whole, the lines of a
 // text, and what a path is (to tell afterwards that it was left as it was).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test entry: the folders the tests need in the environment, the GUI on the offscreen
 // platform when the test asks for it, then GoogleTest.
 #include <gtest/gtest.h>

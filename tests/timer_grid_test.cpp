@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timers on their grid: a timer killed and set again with the same period inside its own tick,
 // as the exchange does on every tick, keeps its deadlines one period apart however long each
 // tick takes; set from anywhere else it starts afresh. Measured with real timers, so these

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Timers measured against the clock: their grid over many ticks. Timing-sensitive, so not
 # run under the sanitizers.
 revuvodi_add_test(timer_grid_test GUI

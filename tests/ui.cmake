@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The main window: drawing, button bar, menu, start and end of the program.
 revuvodi_add_test(main_window_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp

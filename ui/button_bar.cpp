@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's drawing: three picture buttons that the window paints itself, the
 // status panel, and in the small style the current settings as text.
 #include <cstdio>

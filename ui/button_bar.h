@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's drawing: the button bar of three pictures that the window paints
 // itself, the status line, and in the small style the current settings as text.
 #pragma once

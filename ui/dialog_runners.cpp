@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every dialog of the program is modal and owned by the main window; the settings dialogs
 // repaint the main window afterwards because they change what it shows.
 #include "ui/dialog_runners.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runners of the program's modal dialogs: each opens its dialog with the main window as
 // owner and returns when it has closed.
 #pragma once

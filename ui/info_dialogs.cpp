@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One procedure serves both info dialogs: it draws the logo into every owner-drawn control
 // and ends the dialog on any command, always with result 1.
 #include "ui/info_dialogs.h"

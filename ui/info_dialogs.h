@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about box and the commissioning help: they only show text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface configuration dialog "KONFIGURATION": the COM port, the speed and the
 // number of the adapter at the PC. OK stores all three at once.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface configuration dialog "KONFIGURATION": COM port, speed and the PC-side number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: restores the settings when it is created, saves them when it is
 // destroyed, keeps one fixed size, and turns menu commands and the button bar into runs of
 // the program's modal dialogs.

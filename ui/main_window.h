@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its class, its procedure, and its repaint.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameter-set dialog "PARAMETER": the EIB side's number, MSN-off flag, zero prefix
 // and standby timers, kept as named sets. Choosing a name makes that set current at once;
 // OK stores the dialog's values under the name in the box.

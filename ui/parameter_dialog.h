@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameter-set dialog "PARAMETER": the EIB side's number and timers, kept as named sets.
 #pragma once
 

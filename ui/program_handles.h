@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two program-wide handles, stored by WinMain and the main window's procedure and read
 // wherever a bitmap is loaded or a dialog or message box needs the main window as owner.
 // Defined in ui/winmain.cpp, beside the program's entry.

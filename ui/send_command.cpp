@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One exchange without a window: the SEND dialog's own procedure and engine run on the
 // platform's offscreen screen, and what the user would read in it is printed instead.
 #include "ui/send_command.h"

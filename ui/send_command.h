@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One exchange without a window, for `revuvodi --send pc|eib`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry: the program-wide handles, the main window class, the main window, and the
 // message loop.
 #include "platform/entry.h"

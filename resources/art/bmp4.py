@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The classic 16-colour palette and the uncompressed BMP writer of both art scripts.
 
 A file is BITMAPFILEHEADER + BITMAPINFOHEADER (+ palette) + pixel rows, the rows bottom-up and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the program's pictures and writes them as uncompressed BMP files.
 
   bitmaps/  config, config1, params, params1, send, send1   100 x 100 buttons, 24 bits

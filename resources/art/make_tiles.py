@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the four gauge tiles k1.bmp .. k4.bmp (16 x 32, 16 colours, 4 bits per pixel).
 
 Each tile is a bevelled cell: a face colour inside two one-pixel rings. Where the rings meet at

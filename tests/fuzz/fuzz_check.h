@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CHECK(condition) for the fuzz targets: a failed check names the file and line and aborts,
 // which libFuzzer reports as a crash with the input that caused it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter-set records as the profile hands them over: any text up to the first NUL, at
 // most 199 bytes (the program's buffers take 99), read in both forms from current settings
 // of several kinds. The text fields live side by side in one record, where the address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile on any bytes: first the line parser, then the profile functions on a file
 // holding the same bytes. What the functions return is checked against a model of the file
 // built from the parser's lines: the first section of each name and, in it, the first line of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one fuzzer for SECONDS on a scratch copy of its seeds (libFuzzer adds what it finds to
 # the corpus it is given). Fails on a crash, a sanitizer report, a leak or a slow input; the
 # input that did it is left in WORK/artifacts.
