@@ -17,8 +17,8 @@
 #include "platform/windows.h"
 #include "settings/current_settings.h"
 #include "ui/dialog_runners.h"
-#include "ui/program_handles.h"
 #include "ui/interface_dialog.h"
+#include "ui/program_handles.h"
 
 namespace
 {

@@ -24,8 +24,8 @@
 #include "settings/current_settings.h"
 #include "sim_process.h"
 #include "ui/dialog_runners.h"
-#include "ui/program_handles.h"
 #include "ui/main_window.h"
+#include "ui/program_handles.h"
 
 namespace
 {
