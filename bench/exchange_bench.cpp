@@ -58,6 +58,7 @@
 #include "link/progress_gauge.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "set_profile.h"
 #include "settings/current_settings.h"
 #include "tests/sim_process.h"
 #include "ui/dialog_runners.h"
@@ -415,21 +416,7 @@ void endWhenShown(HWND dialog)
 void parameterDialogShown(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    char profile[] = "/tmp/revuvodi-bench-sets-XXXXXX";
-    int fd = mkstemp(profile);
-    close(fd);
-    {
-        std::ofstream out(profile, std::ios::binary | std::ios::trunc);
-        out << "[ZELK_REVUVODI]\r\nCURRPAR=Set0\r\n";
-        for (int i = 0; i < count; ++i) {
-            char line[64];
-            std::snprintf(line, sizeof line, "PARA%03d=Set%d\r\n", i, i);
-            out << line;
-        }
-        for (int i = 0; i < count; ++i)
-            out << "Set" << i << "=X1 2 N089 M" << 1000 + i << " T00\r\n";
-    }
-    PlatformSetProfilePath(profile);
+    const std::string profile = makeProfile(count);
     PlatformSetDialogHook(endWhenShown);
     for (auto _ : state) {
         dialogShownSeconds = 0;
@@ -441,9 +428,7 @@ void parameterDialogShown(benchmark::State& state)
         PlatformProcessEvents(20); // the closed dialog goes before the next one comes
     }
     PlatformSetDialogHook(nullptr);
-    PlatformSetProfilePath(nullptr);
-    std::remove(profile);
-    std::remove((std::string(profile) + ".lock").c_str());
+    dropProfile(profile);
 }
 
 BENCHMARK(parameterDialogShown)

@@ -9,39 +9,12 @@
 #include <unistd.h>
 
 #include "platform/windows.h"
+#include "set_profile.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
 
 namespace
 {
-
-// A profile with count sets, written at once (storing them one by one would measure the
-// set-up, not the operation).
-std::string makeProfile(int count)
-{
-    char path[] = "/tmp/revuvodi-sets-bench-XXXXXX";
-    int fd = mkstemp(path);
-    close(fd);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "[ZELK_REVUVODI]\r\nCURRPAR=Set0\r\n";
-    for (int i = 0; i < count; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "PARA%03d=Set%d\r\n", i, i);
-        out << line;
-    }
-    for (int i = 0; i < count; ++i)
-        out << "Set" << i << "=X1 2 N089 M" << 1000 + i << " T00\r\n";
-    out.close();
-    PlatformSetProfilePath(path);
-    return path;
-}
-
-void dropProfile(const std::string& path)
-{
-    PlatformSetProfilePath(nullptr);
-    std::remove(path.c_str());
-    std::remove((path + ".lock").c_str());
-}
 
 void listAllSetNames(benchmark::State& state)
 {

@@ -96,15 +96,7 @@ TEST_F(HostileProfile, NothingWaitsFollowsReplacesOrIsLost)
          true,
          {"win.ini"}},
         {"socket",
-         [](auto&, auto& p) {
-             int s = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
-             bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             close(s);
-             return ok;
-         },
+         [](auto&, auto& p) { return bindSocketAt(p); },
          "dflt",
          false,
          true,

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Files as the tests look at them: the bytes of a file, a file written whole, the lines of a
-// text, and what a path is (to tell afterwards that it was left as it was).
+// text, a socket bound at a path, and what a path is (to tell afterwards that it was left as
+// it was).
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,3 +61,16 @@ struct PathSeen {
     }
     bool operator==(const PathSeen&) const = default;
 };
+
+// A Unix socket bound at the path (and closed again: the socket file stays); false when it
+// could not be made.
+inline bool bindSocketAt(const std::string& path)
+{
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return ok;
+}
