@@ -2,7 +2,7 @@
 # What the package ships beside the programs: the window icon from the rendered hicolor icons,
 # and the licence tag on every source file.
 revuvodi_add_test(desktop_icon_test GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_icon_test.cpp
-  LIBS platform_gui resources $<TARGET_OBJECTS:resources> Qt6::Widgets)
+  LIBS platform_gui resources Qt6::Widgets)
 if(TARGET icons)
   add_dependencies(desktop_icon_test icons)
 endif()
