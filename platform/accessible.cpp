@@ -62,22 +62,10 @@ void forgetRegions(const PlatformWindow* window)
     hotRegions().erase(found);
 }
 
-// '&' marks a mnemonic and "&&" stands for '&'; a name is read without them.
-QString withoutMnemonic(const QString& text)
-{
-    QString plain;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        plain += text[i];
-    }
-    return plain;
-}
-
 // A label's text as a name: on one line, without its mnemonic and the closing colon.
 QString nameFromLabel(const std::string& text)
 {
-    QString name = withoutMnemonic(platformToQt(text)).simplified();
+    QString name = platformWithoutMnemonic(platformToQt(text)).simplified();
     while (name.endsWith(u':') || name.endsWith(u' '))
         name.chop(1);
     return name;
@@ -163,7 +151,7 @@ class HotRegionInterface : public QAccessibleInterface, public QAccessibleAction
         if (GetMenuString(GetMenu(window_), static_cast<UINT>(id_), text, sizeof text,
                           MF_BYCOMMAND) == 0)
             return QString();
-        return withoutMnemonic(platformToQt(text));
+        return platformWithoutMnemonic(platformToQt(text));
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -373,7 +361,7 @@ class RadioInterface : public QAccessibleWidget
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return withoutMnemonic(button()->text());
+            return platformWithoutMnemonic(button()->text());
         return QAccessibleWidget::text(kind);
     }
 

@@ -61,18 +61,6 @@ QString shownLines(const std::string& text, bool bareNewLines)
     return platformToQt(lines);
 }
 
-// '&' marks the mnemonic and "&&" is a plain '&'; without a mnemonic to show it is removed.
-QString withoutMnemonic(const QString& text)
-{
-    QString plain;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        plain += text[i];
-    }
-    return plain;
-}
-
 bool hasMnemonic(const std::string& text)
 {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -323,7 +311,7 @@ void showText(PlatformWindow* control)
         if (prefix && label->buddy() != nullptr)
             label->setText(shown);
         else
-            label->setText(prefix ? withoutMnemonic(shown) : shown);
+            label->setText(prefix ? platformWithoutMnemonic(shown) : shown);
         break;
     }
     // The exchange sets its fields on every tick, mostly to what they show already; an edit
@@ -451,7 +439,7 @@ void platformLinkControls(PlatformWindow* dialog)
             showText(control);
         }
         // Radio buttons that check themselves exclude each other within a WS_GROUP run.
-        if ((control->style & WS_GROUP) || control->control == ControlKind::GroupBox)
+        if (platformStartsGroup(control))
             group = nullptr;
         if (control->control == ControlKind::RadioButton &&
             (control->style & 0x0F) == BS_AUTORADIOBUTTON) {
@@ -548,4 +536,20 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
         return 0;
     }
     return 0;
+}
+
+QString platformWithoutMnemonic(const QString& text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+bool platformStartsGroup(const PlatformWindow* control)
+{
+    return (control->style & WS_GROUP) || control->control == ControlKind::GroupBox;
 }

@@ -91,11 +91,6 @@ void selectWholeText(PlatformWindow* control)
         combo->lineEdit()->selectAll();
 }
 
-bool startsGroup(const PlatformWindow* control)
-{
-    return (control->style & WS_GROUP) || control->control == ControlKind::GroupBox;
-}
-
 // The radio buttons of the group that a control lies in: from a control with WS_GROUP (or a
 // group box) up to the next one, in template order.
 std::vector<PlatformWindow*> radioGroup(const PlatformWindow* dialog, const PlatformWindow* member)
@@ -107,11 +102,11 @@ std::vector<PlatformWindow*> radioGroup(const PlatformWindow* dialog, const Plat
     if (at == children.size())
         return {};
     std::size_t first = at;
-    while (first > 0 && !startsGroup(children[first]))
+    while (first > 0 && !platformStartsGroup(children[first]))
         --first;
     std::vector<PlatformWindow*> group;
     for (std::size_t i = first; i < children.size(); ++i) {
-        if (i > first && startsGroup(children[i]))
+        if (i > first && platformStartsGroup(children[i]))
             break;
         if (children[i]->alive && children[i]->control == ControlKind::RadioButton)
             group.push_back(children[i]);

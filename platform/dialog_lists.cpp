@@ -80,16 +80,22 @@ std::string sortKey(const std::string& text)
     return key;
 }
 
-// Names that differ only in their accents keep the plain one first.
-bool sortsBefore(const std::string& a, const std::string& b)
+// The order of two texts by their sort keys; names that differ only in their accents keep the
+// plain one first.
+bool keyedBefore(const std::string& keyA, const std::string& a, const std::string& keyB,
+                 const std::string& b)
 {
-    std::string keyA = sortKey(a), keyB = sortKey(b);
     int order = std::memcmp(keyA.data(), keyB.data(), std::min(keyA.size(), keyB.size()));
     if (order == 0 && keyA.size() != keyB.size())
         order = keyA.size() < keyB.size() ? -1 : 1;
     if (order == 0)
         order = AnsiCompareNoCase(a.c_str(), b.c_str());
     return order < 0;
+}
+
+bool sortsBefore(const std::string& a, const std::string& b)
+{
+    return keyedBefore(sortKey(a), a, sortKey(b), b);
 }
 
 // Many texts added at once end where one CB_ADDSTRING each would put them: a sorted box
@@ -110,12 +116,7 @@ void addSorted(std::vector<std::string>& texts, std::vector<std::string> added, 
         return i < texts.size() ? texts[i] : added[i - texts.size()];
     };
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        int order = std::memcmp(a.key.data(), b.key.data(), std::min(a.key.size(), b.key.size()));
-        if (order == 0 && a.key.size() != b.key.size())
-            order = a.key.size() < b.key.size() ? -1 : 1;
-        if (order == 0)
-            order = AnsiCompareNoCase(textAt(a.order).c_str(), textAt(b.order).c_str());
-        return order < 0;
+        return keyedBefore(a.key, textAt(a.order), b.key, textAt(b.order));
     });
     std::vector<std::string> merged;
     merged.reserve(keyed.size());

@@ -117,6 +117,8 @@ QWindow* platformNativeWindow(const PlatformWindow* window);
 // Texts at the Qt boundary
 QString platformToQt(const std::string& ansi);
 std::string platformFromQt(const QString& text);
+// A control's text without its mnemonic: '&' marks the mnemonic, "&&" is a plain '&'.
+QString platformWithoutMnemonic(const QString& text);
 int platformCopyText(const std::string& text, LPSTR buffer, int size);
 
 // The queue
@@ -171,6 +173,9 @@ bool platformDialogKey(PlatformWindow* dialog, QWidget* target, const QKeyEvent*
 // A control of the dialog got the focus: it is remembered, an edit given the focus by the
 // keyboard or the dialog has its text selected, a push button becomes the default.
 void platformDialogFocusIn(PlatformWindow* dialog, QWidget* target, Qt::FocusReason reason);
+// A control that begins a group of the dialog (WS_GROUP, or a group box): radio buttons
+// exclude each other, and the arrow keys move, within one group.
+bool platformStartsGroup(const PlatformWindow* control);
 // Focus that the dialog gives: at opening and on a return of activation.
 void platformDialogSetFocus(PlatformWindow* dialog, PlatformWindow* control);
 void platformRestoreDialogFocus(PlatformWindow* dialog);

@@ -4,13 +4,13 @@
 #include "ui/info_dialogs.h"
 
 #include "link/draw_bitmap.h"
+#include "resources/resource_ids.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
 
 namespace
 {
 
-constexpr int logoButton = 106;
 // What a screen reader says for the logo, which shows no text.
 const char LogoName[] = "Logo der ZELK GmbH";
 
@@ -25,7 +25,7 @@ BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        PlatformSetAccessibleName(GetDlgItem(dialog, logoButton), LogoName);
+        PlatformSetAccessibleName(GetDlgItem(dialog, LogoPicture), LogoName);
         return TRUE;
     case WM_COMMAND: EndDialog(dialog, 1); return TRUE;
     case WM_DRAWITEM: drawLogo(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return FALSE;
