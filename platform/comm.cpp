@@ -8,6 +8,7 @@
 // never wait; only CloseComm waits, briefly, for queued output to leave.
 
 #include "platform/comm.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <array>
@@ -135,16 +136,6 @@ std::string DevicePath(const std::string& name, bool* mapped)
     return path.substr(first, last - first + 1);
 }
 
-int CopyText(const std::string& text, LPSTR buffer, int size)
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
-    text.copy(buffer, length);
-    buffer[length] = '\0';
-    return static_cast<int>(length);
-}
-
 void ResetPort(Port& port)
 {
     port.line.rx.release();
@@ -233,7 +224,7 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
 int GetCommOpenReason(LPSTR buffer, int size)
 {
     std::lock_guard guard(lock);
-    return CopyText(lastOpenReason, buffer, size);
+    return CopyTextInto(lastOpenReason, buffer, size);
 }
 
 int GetCommDevice(LPCSTR name, LPSTR buffer, int size)
@@ -241,7 +232,7 @@ int GetCommDevice(LPCSTR name, LPSTR buffer, int size)
     std::string key = CommName(name);
     bool mapped = false;
     std::string path = IsComName(key) ? DevicePath(key, &mapped) : std::string();
-    CopyText(path, buffer, size);
+    CopyTextInto(path, buffer, size);
     if (path.empty())
         return 0;
     return mapped ? 2 : 1;
@@ -251,7 +242,7 @@ int CheckCommDevice(LPCSTR path, LPSTR reason, int size)
 {
     std::string why;
     int result = TerminalProbe(path != nullptr ? path : "", &why);
-    CopyText(result == 0 ? std::string() : why, reason, size);
+    CopyTextInto(result == 0 ? std::string() : why, reason, size);
     return result;
 }
 

@@ -505,7 +505,7 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
             showText(control);
         return TRUE;
     case WM_GETTEXT:
-        return platformCopyText(controlText(control), reinterpret_cast<LPSTR>(lParam),
+        return CopyTextInto(controlText(control), reinterpret_cast<LPSTR>(lParam),
                                 static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(controlText(control).size());
     case WM_PAINT:

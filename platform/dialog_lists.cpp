@@ -440,7 +440,7 @@ class DropDownCombo : public QComboBox
             *result = TRUE;
             return true;
         case WM_GETTEXT:
-            *result = platformCopyText(fieldText(), reinterpret_cast<LPSTR>(lParam),
+            *result = CopyTextInto(fieldText(), reinterpret_cast<LPSTR>(lParam),
                                        static_cast<int>(wParam));
             return true;
         case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(fieldText().size()); return true;

@@ -15,6 +15,7 @@
 
 #include "platform/menu.h"
 #include "platform/resource.h"
+#include "platform/text.h"
 #include "platform/window_internal.h"
 
 struct PlatformMenu {
@@ -173,7 +174,7 @@ int GetMenuString(HMENU handle, UINT id, LPSTR buffer, int size, UINT flags)
         return 0;
     for (const PlatformMenu::Item& item : menu->items) {
         if (item.id == id && item.action)
-            return platformCopyText(platformFromQt(item.action->text()), buffer, size);
+            return CopyTextInto(platformFromQt(item.action->text()), buffer, size);
     }
     return 0;
 }

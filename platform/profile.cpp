@@ -1013,10 +1013,7 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buff
     std::string_view text = defaultValue ? defaultValue : "";
     if (const ProfileLine* line = profile.findKey(section, key))
         text = profile.value(*line);
-    std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
-    return static_cast<int>(count);
+    return CopyTextInto(text, buffer, size);
 }
 
 void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context)
@@ -1093,11 +1090,7 @@ int ProfileSeenName(LPCSTR name, LPSTR buffer, int size)
 {
     if (!buffer || size <= 0)
         return 0;
-    std::string_view seen = trimmed(name ? name : "");
-    std::size_t count = std::min(seen.size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(buffer, seen.data(), count);
-    buffer[count] = '\0';
-    return static_cast<int>(count);
+    return CopyTextInto(trimmed(name ? name : ""), buffer, size);
 }
 
 void PlatformSetProfileTempSeed(unsigned seed)

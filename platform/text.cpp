@@ -2,6 +2,7 @@
 // Windows-1252 <-> UTF-8 and case folding of Windows-1252 letters.
 #include "platform/text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -137,4 +138,14 @@ int AnsiCompareNoCase(const char* a, const char* b)
         if (x == 0)
             return 0;
     }
+}
+
+int CopyTextInto(std::string_view text, char* buffer, int size)
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    text.copy(buffer, count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
 }

@@ -7,12 +7,16 @@
 //                         that a caller can tell a typed '?' from a lost character
 //   AnsiToUpper(byte)     the upper-case letter of a Windows-1252 byte (a-z, à-þ but ÷, š œ ž ÿ)
 //   AnsiCompareNoCase(a, b)  <0, 0, >0 comparing Windows-1252 texts without regard to case
+//   CopyTextInto(text, buffer, size)  copies at most size-1 bytes and the NUL; the bytes
+//                         copied (0 for no buffer or no room)
 #pragma once
 
 #include <string>
+#include <string_view>
 
 std::string AnsiToUtf8(const std::string& text);
 std::string Utf8ToAnsi(const std::string& text);
 unsigned long Utf8ToAnsiLosses();
 unsigned char AnsiToUpper(unsigned char c);
 int AnsiCompareNoCase(const char* a, const char* b);
+int CopyTextInto(std::string_view text, char* buffer, int size);

@@ -410,8 +410,8 @@ LRESULT defaultTextMessage(PlatformWindow* window, UINT message, WPARAM wParam, 
             titled->setWindowTitle(platformToQt(window->text));
         return TRUE;
     case WM_GETTEXT:
-        return platformCopyText(window->text, reinterpret_cast<LPSTR>(lParam),
-                                static_cast<int>(wParam));
+        return CopyTextInto(window->text, reinterpret_cast<LPSTR>(lParam),
+                            static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
     }
     return 0;
@@ -492,16 +492,6 @@ QString platformToQt(const std::string& ansi)
 std::string platformFromQt(const QString& text)
 {
     return Utf8ToAnsi(text.toStdString());
-}
-
-int platformCopyText(const std::string& text, LPSTR buffer, int size)
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    int count = std::min(static_cast<int>(text.size()), size - 1);
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
-    buffer[count] = '\0';
-    return count;
 }
 
 QWidget* PlatformWidget(HWND window)

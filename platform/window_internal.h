@@ -119,7 +119,6 @@ QString platformToQt(const std::string& ansi);
 std::string platformFromQt(const QString& text);
 // A control's text without its mnemonic: '&' marks the mnemonic, "&&" is a plain '&'.
 QString platformWithoutMnemonic(const QString& text);
-int platformCopyText(const std::string& text, LPSTR buffer, int size);
 
 // The queue
 bool platformPeekMessage(MSG* message, bool takeQuit); // posted, then WM_QUIT, then WM_PAINT
