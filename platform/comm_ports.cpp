@@ -116,7 +116,7 @@ std::string SuggestedName(const std::vector<ComState>& states, const std::string
 {
     std::string real = RealPath(device);
     for (const ComState& state : states)
-        if (state.origin != 0 && RealPath(state.device) == real)
+        if (state.origin != 0 && RealPath(AnsiToUtf8(state.device)) == real)
             return state.name;
     for (const ComState& state : states)
         if (!state.usable)

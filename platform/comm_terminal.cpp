@@ -429,8 +429,9 @@ void MarkGone(CommLine& line)
 
 int TerminalOpen(const std::string& path, int* fdOut, std::string* reason)
 {
+    // The profile's path is Windows-1252; the file system's names are UTF-8.
     std::string utf8;
-    int result = OpenDevice(path, true, fdOut, &utf8);
+    int result = OpenDevice(AnsiToUtf8(path), true, fdOut, &utf8);
     *reason = Utf8ToAnsi(utf8);
     return result;
 }
@@ -439,7 +440,7 @@ int TerminalProbe(const std::string& path, std::string* reason)
 {
     std::string utf8;
     int fd = -1;
-    int result = OpenDevice(path, false, &fd, &utf8);
+    int result = OpenDevice(AnsiToUtf8(path), false, &fd, &utf8);
     if (result == 0)
         CloseRefused(fd);
     *reason = Utf8ToAnsi(utf8);

@@ -158,8 +158,18 @@ TEST_F(CommReason, EachFailureNamesTheDeviceAndWhy)
         EXPECT_EQ(std::string(reason), c.reason);
     }
 
-    // A free terminal opens, and leaves no reason behind.
+    // A path with a letter beyond ASCII: Windows-1252 in the profile, UTF-8 on the disk.
+    const std::string umlautAnsi = folder + "/Ger\xE4t";
+    map(umlautAnsi);
+    EXPECT_LT(OpenComm("COM1", 64, 64), 0);
+    EXPECT_EQ(ReasonOfLastOpen(), umlautAnsi + " ist nicht vorhanden");
+
+    // A free terminal opens, and leaves no reason behind; also by a name beyond ASCII.
     Pty free;
+    ASSERT_EQ(::symlink(free.slave.c_str(), (folder + "/Ger\xC3\xA4t").c_str()), 0);
+    int byName = OpenComm("COM1", 64, 64);
+    EXPECT_GE(byName, 0) << ReasonOfLastOpen();
+    CloseComm(byName);
     map(free.slave);
     int id = OpenComm("COM1", 64, 64);
     EXPECT_GE(id, 0);
