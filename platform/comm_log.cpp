@@ -308,8 +308,8 @@ void ExchangeLogBegin(LPCSTR side, LPCSTR comName, LPCSTR speed)
     state.path = folder + "/exchange.log";
     if (!MakeFolder(folder))
         Complain("Ordner anlegen", errno);
-    else if (OpenFile() && state.size >= kRotateBytes)
-        Rotate();
+    else
+        OpenFile(); // a full log moves on with the header's line
     std::string name = comName != nullptr ? comName : "";
     state.recording = true;
     state.comName = name;
