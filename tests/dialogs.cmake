@@ -10,7 +10,7 @@ if(TARGET adapter-sim)
 endif()
 revuvodi_add_test(interface_tooltip_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/interface_tooltip_test.cpp
-  LIBS Qt6::Widgets Qt6::Test)
+  LIBS test_support Qt6::Widgets Qt6::Test)
 # The same dialogs by keyboard alone, with real message boxes.
 revuvodi_add_test(keyboard_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp
   LIBS test_support Qt6::Test Qt6::Widgets)

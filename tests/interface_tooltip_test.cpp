@@ -15,6 +15,8 @@
 
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
+#include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "ui/dialog_runners.h"
 #include "ui/interface_dialog.h"
@@ -34,11 +36,7 @@ std::string tipOver(QWidget* widget)
 
 TEST(InterfaceTooltip, NamesTheDeviceOfTheComNameInView)
 {
-    char name[] = "/tmp/revuvodi-tip-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    PlatformSetProfilePath(name);
+    ScratchProfile profile("revuvodi-tip");
     WriteProfileString("SerialDevices", "COM2", "/dev/serial/by-id/usb-adapter-if00-port0");
     instanceHandle = PlatformInstance();
     CurrentSettings = CurrentSettingsRecord{};
@@ -47,24 +45,21 @@ TEST(InterfaceTooltip, NamesTheDeviceOfTheComNameInView)
 
     HWND dialog = CreateDialog(instanceHandle, "Konfiguration", nullptr, interfaceDialogProc);
     ASSERT_NE(dialog, nullptr);
-    QWidget* list = PlatformWidget(GetDlgItem(dialog, 101));
+    QWidget* list = PlatformWidget(GetDlgItem(dialog, InterfaceControls::portList));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(tipOver(list), "COM1: /dev/ttyS0 (Voreinstellung)");
 
-    SendDlgItemMessage(dialog, 101, LB_SETCURSEL, 1, 0);
+    SendDlgItemMessage(dialog, InterfaceControls::portList, LB_SETCURSEL, 1, 0);
     EXPECT_EQ(tipOver(list), "COM2: /dev/serial/by-id/usb-adapter-if00-port0");
 
     // Scrolled with its bar, the list tells the dialog nothing; the tip still follows.
     QScrollBar* bar = list->findChild<QScrollBar*>();
     ASSERT_NE(bar, nullptr);
     bar->setValue(2);
-    ASSERT_EQ(SendDlgItemMessage(dialog, 101, LB_GETTOPINDEX, 0, 0), 2);
+    ASSERT_EQ(SendDlgItemMessage(dialog, InterfaceControls::portList, LB_GETTOPINDEX, 0, 0), 2);
     EXPECT_EQ(tipOver(bar), "COM3: /dev/ttyS2 (Voreinstellung)");
 
     DestroyWindow(dialog);
-    PlatformSetProfilePath(nullptr);
-    std::remove(name);
-    std::remove((std::string(name) + ".lock").c_str());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "settings/current_settings.h"
 #include "sim_process.h"
 #include "ui/dialog_runners.h"
@@ -97,20 +98,17 @@ struct Step {
 class KeyboardCommissioning : public testing::Test
 {
   protected:
-    std::string profile, lineDir;
+    ScratchProfile profile{"revuvodi-keys"};
+    std::string lineDir;
     std::deque<Step> steps;
     std::vector<std::string> ends; // the status texts the exchanges ended with
     QTimer poll;
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-keys-XXXXXX";
-        close(mkstemp(name));
-        profile = name;
         char dir[] = "/tmp/revuvodi-keys-isdn-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         lineDir = dir;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
         instanceHandle = PlatformInstance();
         registerMainClass(instanceHandle);
@@ -125,9 +123,6 @@ class KeyboardCommissioning : public testing::Test
     {
         poll.stop();
         PlatformSetMessageBoxHook(nullptr);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
         std::system(("rm -rf '" + lineDir + "'").c_str());
     }
 

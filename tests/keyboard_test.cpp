@@ -24,6 +24,7 @@
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "settings/current_settings.h"
 #include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
@@ -33,11 +34,6 @@
 
 namespace
 {
-
-LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
 
 QWidget* keyboard()
 {
@@ -93,7 +89,7 @@ QMessageBox* shownBox()
 class Keyboard : public testing::Test
 {
   protected:
-    std::string profile;
+    ScratchProfile profile{"revuvodi-keyboard"};
     // Steps run one after the other in whatever modal loop is running; each waits until a
     // window has the keyboard.
     std::vector<std::function<void()>> steps;
@@ -102,25 +98,12 @@ class Keyboard : public testing::Test
     bool stepsDone = false;
     static inline int currentRun = 0;
 
-    static void SetUpTestSuite()
-    {
-        instanceHandle = PlatformInstance();
-        WNDCLASS windowClass = {};
-        windowClass.lpfnWndProc = ownerProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.lpszClassName = "KeyboardTestOwner";
-        RegisterClass(&windowClass);
-    }
+    static void SetUpTestSuite() { instanceHandle = PlatformInstance(); }
 
     void SetUp() override
     {
-        char name[] = "/tmp/revuvodi-keyboard-XXXXXX";
-        close(mkstemp(name));
-        profile = name;
-        PlatformSetProfilePath(profile.c_str());
         CurrentSettings = CurrentSettingsRecord{};
-        mainWindow = CreateWindow("KeyboardTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                  0, 300, 200, nullptr, nullptr, instanceHandle, nullptr);
+        mainWindow = createOwnerWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         PlatformSetDialogHook([this](HWND shown) {
             opened.push_back(shown);
             if (dialog == nullptr) {
@@ -137,9 +120,6 @@ class Keyboard : public testing::Test
         PlatformSetDialogHook(nullptr);
         DestroyWindow(mainWindow);
         PlatformProcessEvents(0);
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile.c_str());
-        std::remove((profile + ".lock").c_str());
     }
 
     // Before a step: the window system has given some window the keyboard.
@@ -180,8 +160,8 @@ class Keyboard : public testing::Test
 
     void writeProfile(const std::string& section)
     {
-        std::ofstream(profile, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
-                                                                   << section;
+        std::ofstream(profile.path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
+                                                                        << section;
     }
 
     std::string value(const char* key)

@@ -21,6 +21,7 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "revuvodi_version.h"
 #include "settings/current_settings.h"
 #include "settings/profile_store.h"
@@ -31,14 +32,6 @@
 
 namespace
 {
-
-std::string visible(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes)
-        out += c == '\n' ? std::string("<LF>") : std::string(1, static_cast<char>(c));
-    return out;
-}
 
 // What the adapter received: each byte with the tick it came on, counted from the first byte.
 // A tick is 20 ms and more; the count is the gaps rounded to whole ticks, so that the
@@ -120,11 +113,6 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     return run;
 }
 
-LRESULT CALLBACK plainOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
 const std::vector<std::string> pcStatusLines = {
     "Konfiguration des Trivo21 wird gestartet",
     "Trivo wird identifiziert",
@@ -144,13 +132,7 @@ class SendCommand : public testing::Test
     static void SetUpTestSuite()
     {
         instanceHandle = PlatformInstance();
-        WNDCLASS windowClass = {};
-        windowClass.lpfnWndProc = plainOwnerProc;
-        windowClass.hInstance = instanceHandle;
-        windowClass.lpszClassName = "SendOwner";
-        RegisterClass(&windowClass);
-        mainWindow = CreateWindow("SendOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                                  nullptr, nullptr, instanceHandle, nullptr);
+        mainWindow = createOwnerWindow(WS_OVERLAPPEDWINDOW);
     }
 
     void SetUp() override
