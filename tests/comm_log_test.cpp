@@ -170,24 +170,17 @@ TEST_F(CommLog, MovesToTheOlderGenerationAtOneMebibyte)
 TEST_F(CommLog, UnwritableLogIsSaidOnceAndTheBytesStillGo)
 {
     std::ofstream(folder + "/state") << "a file where the folder should be";
-    std::fflush(stderr);
-    std::string errPath = folder + "/stderr";
-    int saved = dup(2);
-    std::FILE* err = std::fopen(errPath.c_str(), "w");
-    dup2(fileno(err), 2);
+    testing::internal::CaptureStderr();
     for (int run = 0; run < 2; ++run) {
         ExchangeLogBegin("PC-Seite", "COM1", "9600");
         send("AT\n");
         receive("\r\nOK\r\n");
         ExchangeLogEnd("Ende");
     }
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::fclose(err);
+    const std::string stderrText = testing::internal::GetCapturedStderr();
 
-    std::vector<std::string> said = lines(readAll(errPath));
-    ASSERT_EQ(said.size(), 1u) << readAll(errPath);
+    std::vector<std::string> said = lines(stderrText);
+    ASSERT_EQ(said.size(), 1u) << stderrText;
     EXPECT_EQ(said[0].rfind("revuvodi: Protokoll " + log + " kann nicht geschrieben werden", 0), 0u)
         << said[0];
     EXPECT_EQ(device.received, "AT\nAT\n");

@@ -29,29 +29,6 @@
 namespace
 {
 
-// Everything written to fd 2 while it is alive.
-struct StderrCapture {
-    std::string path = "/tmp/revuvodi-stderr-XXXXXX";
-    int saved = -1;
-    StderrCapture()
-    {
-        int fd = mkstemp(path.data());
-        std::fflush(stderr);
-        saved = dup(2);
-        dup2(fd, 2);
-        close(fd);
-    }
-    std::string finish()
-    {
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        std::string text = readAll(path);
-        std::remove(path.c_str());
-        return text;
-    }
-};
-
 class PortFailure : public testing::Test
 {
   protected:
@@ -112,9 +89,9 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
         EndDialog(dialog, IDCANCEL);
     });
 
-    StderrCapture err;
+    testing::internal::CaptureStderr();
     runPcSideExchange();
-    std::string said = err.finish();
+    std::string said = testing::internal::GetCapturedStderr();
 
     std::string reasonUtf8 = device + " ist nicht vorhanden";
     EXPECT_EQ(shownText.toStdString(), "kann COM2 nicht öffnen\n" + reasonUtf8);
