@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -286,12 +287,13 @@ int storeParameterSet(const char* name, const char* record)
         return 0;
     char seen[sizeof CurrentSettings.currentSetName];
     seenSetName(seen, name);
-    int n = findIndexSlot(seen);
-    writeCurrentSetName(seen);
     char key[16];
-    indexKey(key, n);
-    WriteProfileString(ProfileSection, key, seen);
-    WriteProfileString(ProfileSection, seen, record);
+    indexKey(key, findIndexSlot(seen));
+    // The name made current, its index entry and its record in one write: a set is stored
+    // whole or not at all.
+    const ProfileKeyValue keys[] = {{currentSetKey, seen}, {key, seen}, {seen, record}};
+    WriteProfileStrings(ProfileSection, keys, static_cast<int>(std::size(keys)));
+    readCurrentSetName();
     return 1;
 }
 

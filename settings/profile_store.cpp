@@ -102,7 +102,9 @@ void loadPortSettings()
 
 void saveInterfaceSettings()
 {
-    WriteProfileString(ProfileSection, "COM", CurrentSettings.portName);
-    WriteProfileString(ProfileSection, "BAUD", CurrentSettings.baudText);
-    WriteProfileString(ProfileSection, "LOCAL_MSN", CurrentSettings.localMsn);
+    // The three in one write, so that a failing write leaves the interface as it was.
+    const ProfileKeyValue keys[] = {{"COM", CurrentSettings.portName},
+                                    {"BAUD", CurrentSettings.baudText},
+                                    {"LOCAL_MSN", CurrentSettings.localMsn}};
+    WriteProfileStrings(ProfileSection, keys, static_cast<int>(std::size(keys)));
 }
