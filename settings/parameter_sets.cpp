@@ -211,15 +211,13 @@ namespace
 // without regard to case; the first line of each name wins.
 using SectionKeys = std::unordered_map<std::string, std::string>;
 
+// The keys come trimmed from the profile, and so do the index entries' names looked up.
 std::string matchedName(const char* name)
 {
-    // Trimmed by the profile's own rule, so that a name is found here as the profile finds it.
-    std::string seen(std::strlen(name) + 1, '\0');
-    ProfileSeenName(name, seen.data(), static_cast<int>(seen.size()));
-    seen.resize(std::strlen(seen.c_str()));
-    for (char& c : seen)
+    std::string key(name);
+    for (char& c : key)
         c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
-    return seen;
+    return key;
 }
 
 void keepKey(LPCSTR key, LPCSTR value, void* keys)
