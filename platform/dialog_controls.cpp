@@ -506,7 +506,7 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
         return TRUE;
     case WM_GETTEXT:
         return CopyTextInto(controlText(control), reinterpret_cast<LPSTR>(lParam),
-                                static_cast<int>(wParam));
+                            static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(controlText(control).size());
     case WM_PAINT:
         if (control->control == ControlKind::OwnerDraw)

@@ -441,7 +441,7 @@ class DropDownCombo : public QComboBox
             return true;
         case WM_GETTEXT:
             *result = CopyTextInto(fieldText(), reinterpret_cast<LPSTR>(lParam),
-                                       static_cast<int>(wParam));
+                                   static_cast<int>(wParam));
             return true;
         case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(fieldText().size()); return true;
         }
