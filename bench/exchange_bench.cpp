@@ -27,6 +27,10 @@
 // bareTwentyMsTimer is the floor the exchange is measured against: the same dialog with a
 // procedure that does nothing on its ticks but kill and set its timer again, as many ticks
 // as one exchange has. What it costs is the event loop and the timer alone.
+// bareTimerWithPortTraffic adds what every exchange must do on its ticks whatever it shows:
+// one byte to the adapter or one look for its answer. pollLoopWithPortTraffic does the same
+// ticks and bytes with no event loop at all (a 20 ms sleep in poll() per tick): what the
+// machine itself charges for a wake-up and the port.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -46,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -165,7 +170,8 @@ void endWatch(HWND dialog)
     watch.threadSwitches = voluntarySwitches(RUSAGE_THREAD) - watch.threadSwitchesAtStart;
     watch.processSwitches = voluntarySwitches(RUSAGE_SELF) - watch.processSwitchesAtStart;
     watch.xserverSeconds = processCpuOf(xserver) - watch.xserverAtStart;
-    PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
+    if (dialog != nullptr)
+        PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
 }
 
 // The figures of one watched run that the exchange and the bare timer share.
@@ -247,18 +253,39 @@ std::vector<double> burstTimes(const std::vector<ReceivedByte>& bytes)
     return bursts;
 }
 
+// The simulated adapter as COM1 of a scratch profile, for as long as a case runs.
+struct AdapterOnCom1 {
+    char profile[32] = "/tmp/revuvodi-bench-XXXXXX";
+    SimProcess adapter;
+    bool started = false;
+
+    explicit AdapterOnCom1(benchmark::State& state)
+    {
+        int fd = mkstemp(profile);
+        close(fd);
+        PlatformSetProfilePath(profile);
+        started = adapter.start({"--dial", "connect", "--dial-delay", "1000"});
+        if (!started) {
+            state.SkipWithError("adapter-sim did not start");
+            return;
+        }
+        WriteProfileString("SerialDevices", "COM1", adapter.slave.c_str());
+    }
+    ~AdapterOnCom1()
+    {
+        adapter.stop();
+        PlatformSetProfilePath(nullptr);
+        std::remove(profile);
+        std::remove((std::string(profile) + ".lock").c_str());
+    }
+};
+
 void wholePcSideExchange(benchmark::State& state)
 {
-    char profile[] = "/tmp/revuvodi-bench-XXXXXX";
-    int fd = mkstemp(profile);
-    close(fd);
-    PlatformSetProfilePath(profile);
-    SimProcess adapter;
-    if (!adapter.start({"--dial", "connect", "--dial-delay", "1000"})) {
-        state.SkipWithError("adapter-sim did not start");
+    AdapterOnCom1 com1(state);
+    if (!com1.started)
         return;
-    }
-    WriteProfileString("SerialDevices", "COM1", adapter.slave.c_str());
+    SimProcess& adapter = com1.adapter;
     std::size_t recordLines = 0;
 
     for (auto _ : state) {
@@ -296,10 +323,6 @@ void wholePcSideExchange(benchmark::State& state)
         state.counters["grid_error_ms"] = worst;
         countWatch(state);
     }
-    adapter.stop();
-    PlatformSetProfilePath(nullptr);
-    std::remove(profile);
-    std::remove((std::string(profile) + ".lock").c_str());
 }
 
 BENCHMARK(wholePcSideExchange)
@@ -312,6 +335,31 @@ BENCHMARK(wholePcSideExchange)
 
 // As many ticks as one PC-side exchange against the simulated adapter has.
 constexpr int bareTicks = 135;
+
+// What any exchange pays on its ticks beyond the timer, whatever it shows: one byte written
+// to the adapter or one look for its answer. The ticks go in rounds of six: "A", "T" and a
+// line feed sent, then three ticks that read what came back (the adapter answers "OK"), byte
+// by byte as the engine reads.
+struct PortTraffic {
+    short id = -1; // < 0: the ticks move no bytes
+    int tick = 0;
+} traffic;
+
+void portTick()
+{
+    if (traffic.id < 0)
+        return;
+    static const char command[] = "AT\n";
+    int place = traffic.tick++ % 6;
+    if (place < 3) {
+        WriteComm(traffic.id, &command[place], 1);
+        return;
+    }
+    char byte = 0;
+    while (ReadComm(traffic.id, &byte, 1) == 1 && byte != '\n') {
+    }
+    GetCommError(traffic.id, nullptr);
+}
 
 BOOL CALLBACK bareTimerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
@@ -326,6 +374,7 @@ BOOL CALLBACK bareTimerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         KillTimer(dialog, ExchangeTimer);
         if (watch.ticks++ == 0)
             startWatch();
+        portTick();
         if (watch.ticks > bareTicks)
             endWatch(dialog);
         else
@@ -342,7 +391,7 @@ BOOL CALLBACK bareTimerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-void bareTwentyMsTimer(benchmark::State& state)
+void runBareTimer(benchmark::State& state)
 {
     for (auto _ : state) {
         watch = Watch{};
@@ -355,7 +404,75 @@ void bareTwentyMsTimer(benchmark::State& state)
     }
 }
 
+void bareTwentyMsTimer(benchmark::State& state)
+{
+    traffic = PortTraffic{};
+    runBareTimer(state);
+}
+
 BENCHMARK(bareTwentyMsTimer)
+    ->Iterations(1)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Opens COM1 for the traffic of the ticks; false (the case skipped) when it does not open.
+bool openTrafficPort(benchmark::State& state)
+{
+    traffic = PortTraffic{};
+    traffic.id = static_cast<short>(OpenComm("COM1", 2048, 1024));
+    if (traffic.id >= 0)
+        return true;
+    state.SkipWithError("COM1 did not open");
+    return false;
+}
+
+void closeTrafficPort()
+{
+    if (traffic.id >= 0)
+        CloseComm(traffic.id);
+    traffic = PortTraffic{};
+}
+
+// The floor of an exchange: the bare timer with the port's bytes.
+void bareTimerWithPortTraffic(benchmark::State& state)
+{
+    AdapterOnCom1 com1(state);
+    if (!com1.started || !openTrafficPort(state))
+        return;
+    runBareTimer(state);
+    closeTrafficPort();
+}
+
+BENCHMARK(bareTimerWithPortTraffic)
+    ->Iterations(1)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The machine's own share of that floor: the same ticks and bytes without any event loop, each
+// tick a 20 ms sleep in poll() (one wake-up, as the event loop has) and the port's traffic.
+void pollLoopWithPortTraffic(benchmark::State& state)
+{
+    AdapterOnCom1 com1(state);
+    if (!com1.started || !openTrafficPort(state))
+        return;
+    for (auto _ : state) {
+        watch = Watch{};
+        ::poll(nullptr, 0, TickMilliseconds);
+        startWatch();
+        for (watch.ticks = 0; watch.ticks < bareTicks; ++watch.ticks) {
+            portTick();
+            ::poll(nullptr, 0, TickMilliseconds);
+        }
+        endWatch(nullptr);
+        state.SetIterationTime(watch.seconds);
+        countWatch(state);
+    }
+    closeTrafficPort();
+}
+
+BENCHMARK(pollLoopWithPortTraffic)
     ->Iterations(1)
     ->DisplayAggregatesOnly(true)
     ->UseManualTime()

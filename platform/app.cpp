@@ -365,6 +365,10 @@ void PlatformInit(int* argc, char** argv)
     // reports as critical still goes to stderr.
     if (platformWindowless)
         qInstallMessageHandler(quietWindowlessMessages);
+    // Our windows are small and change a few cells at a time. Put through shared memory, each
+    // flush makes Qt's X11 backing store wait for the server to release the segment (a round
+    // trip, and a second wake-up of the process); sent over the connection, it does not.
+    setenv("QT_XCB_NO_MITSHM", "1", 0);
     // Qt keeps the count and the list for its lifetime; main()'s own outlive it.
     new QApplication(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
     QApplication::setApplicationVersion(QStringLiteral(REVUVODI_VERSION));
