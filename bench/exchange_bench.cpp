@@ -174,6 +174,13 @@ void endWatch(HWND dialog)
         PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
 }
 
+// A case that times itself: one iteration is one run, its time set by the case, and only the
+// median and the spread of the repetitions printed.
+void timedByTheCase(benchmark::internal::Benchmark* run)
+{
+    run->Iterations(1)->DisplayAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 // The figures of one watched run that the exchange and the bare timer share.
 void countWatch(benchmark::State& state)
 {
@@ -325,11 +332,7 @@ void wholePcSideExchange(benchmark::State& state)
     }
 }
 
-BENCHMARK(wholePcSideExchange)
-    ->Iterations(1)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(wholePcSideExchange)->Apply(timedByTheCase);
 
 // ---- The floor: a 20 ms timer that does nothing ---------------------------------------------
 
@@ -410,11 +413,7 @@ void bareTwentyMsTimer(benchmark::State& state)
     runBareTimer(state);
 }
 
-BENCHMARK(bareTwentyMsTimer)
-    ->Iterations(1)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bareTwentyMsTimer)->Apply(timedByTheCase);
 
 // Opens COM1 for the traffic of the ticks; false (the case skipped) when it does not open.
 bool openTrafficPort(benchmark::State& state)
@@ -444,11 +443,7 @@ void bareTimerWithPortTraffic(benchmark::State& state)
     closeTrafficPort();
 }
 
-BENCHMARK(bareTimerWithPortTraffic)
-    ->Iterations(1)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bareTimerWithPortTraffic)->Apply(timedByTheCase);
 
 // The machine's own share of that floor: the same ticks and bytes without any event loop, each
 // tick a 20 ms sleep in poll() (one wake-up, as the event loop has) and the port's traffic.
@@ -472,11 +467,7 @@ void pollLoopWithPortTraffic(benchmark::State& state)
     closeTrafficPort();
 }
 
-BENCHMARK(pollLoopWithPortTraffic)
-    ->Iterations(1)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(pollLoopWithPortTraffic)->Apply(timedByTheCase);
 
 // ---- One redraw of the gauge, as every tick asks for it --------------------------------------
 
@@ -548,12 +539,7 @@ void parameterDialogShown(benchmark::State& state)
     dropProfile(profile);
 }
 
-BENCHMARK(parameterDialogShown)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(parameterDialogShown)->Arg(10000)->Apply(timedByTheCase);
 
 // ---- Set-up ---------------------------------------------------------------------------------
 
