@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/comm.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "revuvodi_version.h"
 
@@ -82,25 +83,36 @@ std::string Stamp(const timespec& at, bool withDate)
     return std::string(text) + ms;
 }
 
+// The bytes of one logged line as the log shows them.
+std::string CommLogEscape(const char* bytes, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c >= 0x20 && c < 0x7F)
+            out += static_cast<char>(c);
+        else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 std::string Folder()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && state[0] == '/')
         return std::string(state) + "/revuvodi";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr && home[0] != '\0' ? home : ".") + "/.local/state/revuvodi";
-}
-
-// Creates the folder and the ones above it that are missing, each private to the user.
-bool MakeFolder(const std::string& folder)
-{
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
+    std::string home = PlatformHomeFolder();
+    return (home.empty() ? std::string(".") : home) + "/.local/state/revuvodi";
 }
 
 void Complain(const std::string& what, int error)
@@ -266,28 +278,6 @@ void Stop()
 
 } // namespace
 
-std::string CommLogEscape(const char* bytes, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\\')
-            out += "\\\\";
-        else if (c >= 0x20 && c < 0x7F)
-            out += static_cast<char>(c);
-        else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 const char* PlatformExchangeLogPath()
 {
     std::lock_guard guard(lock);
@@ -304,9 +294,8 @@ void ExchangeLogBegin(LPCSTR side, LPCSTR comName, LPCSTR speed)
     if (state.recording)
         Stop();
     CloseFile();
-    std::string folder = Folder();
-    state.path = folder + "/exchange.log";
-    if (!MakeFolder(folder))
+    state.path = Folder() + "/exchange.log";
+    if (!PlatformMakeFoldersFor(state.path))
         Complain("Ordner anlegen", errno);
     else
         OpenFile(); // a full log moves on with the header's line

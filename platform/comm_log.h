@@ -33,6 +33,3 @@ const char* PlatformExchangeLogPath();
 // Called by the serial functions with the bytes the program sent or received on a port.
 void CommLogSent(const std::string& comName, const char* bytes, std::size_t count);
 void CommLogReceived(const std::string& comName, const char* bytes, std::size_t count);
-
-// For tests: the bytes of one logged line as the log shows them.
-std::string CommLogEscape(const char* bytes, std::size_t count);

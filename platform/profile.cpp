@@ -366,18 +366,7 @@ std::string defaultPath()
     env = std::getenv("XDG_CONFIG_HOME");
     if (env && env[0] == '/')
         return std::string(env) + "/revuvodi/win.ini";
-    std::string home;
-    env = std::getenv("HOME");
-    if (env && *env) {
-        home = env;
-    } else {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-            found->pw_dir)
-            home = found->pw_dir;
-    }
+    std::string home = PlatformHomeFolder();
     if (home.empty())
         return "win.ini";
     return home + "/.config/revuvodi/win.ini";
@@ -668,17 +657,6 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-bool makeFolders(const std::string& path)
-{
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 int failWritesWith = 0;
 int replacements = 0;
 
@@ -908,7 +886,7 @@ BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
         // Deleting from a profile that is not there: no folder or lock file to make for it.
         return TRUE;
     }
-    if (!makeFolders(target)) {
+    if (!PlatformMakeFoldersFor(target)) {
         reportWrite(path, std::strerror(errno));
         return FALSE;
     }
@@ -1128,4 +1106,29 @@ const char* PlatformProfilePath()
 {
     std::lock_guard guard(mutex);
     return profilePath().c_str();
+}
+
+std::string PlatformHomeFolder()
+{
+    const char* env = std::getenv("HOME");
+    if (env && *env)
+        return env;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return std::string();
+}
+
+bool PlatformMakeFoldersFor(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
 }

@@ -69,6 +69,12 @@ void PlatformSetProfilePath(const char* path);
 // The path in use now (for messages and tests); never nullptr. Valid until the next call.
 const char* PlatformProfilePath();
 
+// The user's home folder: $HOME, else the one the password database names; empty when
+// neither names one. The profile and the exchange log are found from it.
+std::string PlatformHomeFolder();
+// Creates the folders above the file at path that are missing, each private to the user.
+bool PlatformMakeFoldersFor(const std::string& path);
+
 // For tests and the fuzzer: how the profile's bytes split into lines. A pure function that
 // takes any bytes. The lines cover the input without gaps: the first begins at 0, each
 // `next` is the following line's `begin`, the last `next` is the size. A NUL ends what a
