@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/comm_log.h"
+#include "platform/comm_name.h"
 #include "platform/comm_terminal.h"
 #include "platform/profile.h"
 #include "platform/testhooks.h"
@@ -47,20 +48,6 @@ std::string lastOpenReason; // Windows-1252, naming the device; empty after a go
 std::array<Port, kMaxPorts> ports;
 std::map<std::string, MemoryCommDevice*> memoryDevices;
 
-std::string CommName(LPCSTR name)
-{
-    std::string result = name ? name : "";
-    if (!result.empty() && result.back() == ':')
-        result.pop_back();
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
-bool IsComName(const std::string& name)
-{
-    return name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' && name[3] <= '9';
-}
 
 Port* PortFor(int id)
 {
@@ -144,6 +131,21 @@ void ResetPort(Port& port)
 }
 
 } // namespace
+
+std::string CommName(LPCSTR name)
+{
+    std::string result = name ? name : "";
+    if (!result.empty() && result.back() == ':')
+        result.pop_back();
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool IsComName(const std::string& name)
+{
+    return name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' && name[3] <= '9';
+}
 
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device)
 {

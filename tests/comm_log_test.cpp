@@ -127,6 +127,20 @@ TEST_F(CommLog, RecordsTheConversationLineByLine)
     EXPECT_EQ(device.received, "AT\nAT&F\nATI\nAT\nAT$M=12\nATS27=30 \nATDAT\n");
 }
 
+// A profile may name the port "com1:"; the port opens as COM1, and the log follows it there.
+TEST_F(CommLog, APortNamedWithAColonIsRecordedAsItsPort)
+{
+    ExchangeLogBegin("PC-Seite", "com1:", "9600");
+    send("AT\n");
+    receive("\r\nOK\r\n");
+    ExchangeLogEnd("fertig");
+    std::string text = readAll(log);
+    EXPECT_NE(text.find(", com1: = /dev/serial/by-id/usb-adapter-if00, "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" -> AT\\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" <- \\r\\nOK\\r\\n\n"), std::string::npos) << text;
+}
+
 TEST_F(CommLog, FolderAndFileArePrivateAndTheLogAppends)
 {
     for (int run = 0; run < 2; ++run) {
