@@ -48,7 +48,6 @@ std::string lastOpenReason; // Windows-1252, naming the device; empty after a go
 std::array<Port, kMaxPorts> ports;
 std::map<std::string, MemoryCommDevice*> memoryDevices;
 
-
 Port* PortFor(int id)
 {
     if (id < 0 || id >= kMaxPorts || !ports[id].used)

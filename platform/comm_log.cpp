@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/comm.h"
+#include "platform/comm_name.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "revuvodi_version.h"
@@ -301,9 +302,7 @@ void ExchangeLogBegin(LPCSTR side, LPCSTR comName, LPCSTR speed)
         OpenFile(); // a full log moves on with the header's line
     std::string name = comName != nullptr ? comName : "";
     state.recording = true;
-    state.comName = name;
-    for (char& c : state.comName)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    state.comName = CommName(comName); // as the port table names the port
     std::string header = Stamp(Now(), true) + " === revuvodi " REVUVODI_VERSION ", " +
                          ProgramText(side) + ", " + ProgramText(name.c_str()) + " = " +
                          ProgramText(device[0] != '\0' ? device : "(kein Ger\xE4t)") + ", " +
