@@ -211,23 +211,15 @@ namespace
 // without regard to case; the first line of each name wins.
 using SectionKeys = std::unordered_map<std::string, std::string>;
 
-// The keys come trimmed from the profile, and so do the index entries' names looked up.
-std::string matchedName(const char* name)
-{
-    std::string key(name);
-    for (char& c : key)
-        c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
-    return key;
-}
-
 void keepKey(LPCSTR key, LPCSTR value, void* keys)
 {
-    static_cast<SectionKeys*>(keys)->emplace(matchedName(key), value);
+    // The keys come trimmed from the profile, and so do the index entries' names looked up.
+    static_cast<SectionKeys*>(keys)->emplace(setNameKey(key), value);
 }
 
 const std::string* valueOf(const SectionKeys& keys, const char* name)
 {
-    auto found = keys.find(matchedName(name));
+    auto found = keys.find(setNameKey(name));
     return found == keys.end() ? nullptr : &found->second;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/text.h"
 #include "platform/windows.h"
 
 namespace
@@ -39,6 +40,14 @@ void seenSetName(char (&seen)[sizeof CurrentSettings.currentSetName], const char
 int sameSetName(const char* a, const char* b)
 {
     return ProfileSameName(a, b) ? 1 : 0;
+}
+
+std::string setNameKey(const char* trimmed)
+{
+    std::string key(trimmed);
+    for (char& c : key)
+        c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
+    return key;
 }
 
 int isReservedKey(const char* name)
