@@ -282,17 +282,16 @@ int storeParameterSet(const char* name, const char* record)
     // The name made current, its index entry and its record in one write: a set is stored
     // whole or not at all.
     const ProfileKeyValue keys[] = {{currentSetKey, seen}, {key, seen}, {seen, record}};
-    WriteProfileStrings(ProfileSection, keys, static_cast<int>(std::size(keys)));
+    BOOL stored = WriteProfileStrings(ProfileSection, keys, static_cast<int>(std::size(keys)));
     readCurrentSetName();
-    return 1;
+    return stored ? 1 : 0;
 }
 
 int deleteParameterSet(const char* name)
 {
     if (!isUsableSetName(name))
         return 0;
-    WriteProfileString(ProfileSection, name, nullptr);
-    return 1;
+    return WriteProfileString(ProfileSection, name, nullptr) ? 1 : 0;
 }
 
 int selectParameterSet(const char* name, SetNumbers* numbers)

@@ -47,9 +47,11 @@ void readCurrentSetName();
 // The record stored under a set's name into record (at most size-1 characters); empty when
 // there is none or when name cannot be a set's.
 void readSetRecord(const char* name, char* record, int size);
-// 1 when stored (and made current), 0 when the name cannot be a set's: nothing is written.
+// 1 when stored (and made current); 0 when the name cannot be a set's (nothing is written)
+// or when the profile could not be written (the file stays as it was).
 int storeParameterSet(const char* name, const char* record);
-// 1 when the set's record was removed (or was not there), 0 when the name cannot be a set's.
+// 1 when the set's record was removed (or was not there); 0 when the name cannot be a set's
+// or when the profile could not be written.
 int deleteParameterSet(const char* name);
 // 1 when a record was loaded (its numbers into numbers, which may be nullptr), 0 when not
 // (also when the set is current already, and when the name cannot be a set's: then

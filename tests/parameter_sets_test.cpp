@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Parameter-set records, the name index and selecting a set.
+#include <cerrno>
 #include <vector>
 
+#include "platform/profile.h"
 #include "settings_fixture.h"
 
 struct RecordCase {
@@ -244,4 +246,22 @@ TEST_F(SettingsTest, NamesThatAreNoSetsChangeNothing)
     EXPECT_EQ(selectParameterSet(" test", nullptr), 0);
     EXPECT_EQ(selectParameterSet(" haus", nullptr), 0) << "no record any more";
     EXPECT_EQ(value("CURRPAR"), "haus");
+}
+
+// A set that the profile could not take (the disk is full) is not reported as stored or
+// deleted, and the file stays as it was.
+TEST_F(SettingsTest, AWriteThatFailsIsNotReportedAsDone)
+{
+    const std::string seed = "[ZELK_REVUVODI]\r\nPARA000=Haus\r\nHaus=X2 2 N02 M222 T00\r\n";
+    writeFile(seed);
+    PlatformFailProfileWrites(ENOSPC);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(storeParameterSet("Keller", "X1 1 N01 M111 T00"), 0);
+    EXPECT_EQ(deleteParameterSet("Haus"), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    PlatformFailProfileWrites(0);
+    EXPECT_NE(said.find("gespeichert"), std::string::npos) << said;
+    EXPECT_EQ(readFile(), seed);
+    EXPECT_EQ(storeParameterSet("Keller", "X1 1 N01 M111 T00"), 1);
+    EXPECT_EQ(deleteParameterSet("Haus"), 1);
 }
