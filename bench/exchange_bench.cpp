@@ -146,9 +146,12 @@ double threadCpuSeconds()
 
 // Whether the tick about to run sends bytes, from the engine's state: the reset sends one byte
 // per tick, a command one byte (and its line feed with the last one).
+constexpr short resetBytes = sizeof ResetSequence - 1; // without its NUL
+
 bool tickSends(const AtExchange& exchange)
 {
-    return (exchange.phase == ResetPhase && exchange.step < 15) || exchange.phase == SendPhase;
+    return (exchange.phase == ResetPhase && exchange.step < resetBytes) ||
+           exchange.phase == SendPhase;
 }
 
 void startWatch()
@@ -281,9 +284,7 @@ struct AdapterOnCom1 {
     ~AdapterOnCom1()
     {
         adapter.stop();
-        PlatformSetProfilePath(nullptr);
-        std::remove(profile);
-        std::remove((std::string(profile) + ".lock").c_str());
+        dropProfile(profile);
     }
 };
 

@@ -27,7 +27,7 @@ const char identifyText[] = "Trivo wird identifiziert";
 const char listingText[] = "EIB-Konfiguration wird abgefragt ";
 const char gaugeRedrawText[] = "  ";
 
-constexpr short resetLength = 15;
+constexpr short resetLength = sizeof ResetSequence - 1; // without its NUL
 
 enum ReplyTest : short { WholeLine, LineBegins };
 enum OtherLines : short { OthersKept, OthersDiscarded };
