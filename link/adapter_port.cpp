@@ -63,7 +63,7 @@ int readUnsignedDecimal(const char* text, std::uint32_t* value)
 
 int openAdapterPort()
 {
-    if (isEmptyText(CurrentSettings.portName) || isEmptyText(CurrentSettings.baudText)) {
+    if (!portConfigured()) {
         showPortError(notConfiguredText);
         return -1;
     }

@@ -42,3 +42,9 @@ inline bool isEmptyText(const char* text)
 {
     return text[0] == '\0';
 }
+
+// A port is configured once both its name and its speed are given.
+inline bool portConfigured()
+{
+    return !isEmptyText(CurrentSettings.portName) && !isEmptyText(CurrentSettings.baudText);
+}

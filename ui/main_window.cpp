@@ -57,7 +57,7 @@ void chooseStyle(short style, WPARAM checked, WPARAM unchecked)
 void checkPort()
 {
     loadPortSettings();
-    if (isEmptyText(CurrentSettings.portName) || isEmptyText(CurrentSettings.baudText))
+    if (!portConfigured())
         runInterfaceDialog();
     repaintMainWindow(TRUE);
 }

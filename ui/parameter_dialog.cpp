@@ -244,9 +244,9 @@ BOOL parameterCommand(HWND dialog, WPARAM id, LPARAM lParam)
     case deleteButton: deleteNamedSet(dialog); return TRUE;
     case helpButton: runHelpDialog(); return TRUE;
     case nameBox: SetTimer(dialog, nameTimer, 1, nullptr); return TRUE;
-    case 109:
-    case 110:
-    case 111: chooseCallbackMode(dialog, static_cast<int>(id)); return TRUE;
+    case firstRadio:
+    case middleRadio:
+    case lastRadio: chooseCallbackMode(dialog, static_cast<int>(id)); return TRUE;
     case areaField:
     case subscriberField:
         if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_CHANGE)

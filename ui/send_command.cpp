@@ -105,9 +105,7 @@ bool exchangeWithoutWindow()
 void noteSettingsDialogNotShown(BOOL interfaceDialog)
 {
     // A port that does not open has said why already, on stderr and in the box's lines.
-    if (interfaceDialog && isEmptyText(CurrentSettings.portName))
-        ReportProblem(notConfiguredText);
-    else if (interfaceDialog && isEmptyText(CurrentSettings.baudText))
+    if (interfaceDialog && !portConfigured())
         ReportProblem(notConfiguredText);
     else if (!interfaceDialog && missingNumberText() != nullptr)
         ReportProblem(missingNumberText());
