@@ -428,22 +428,36 @@ static int WritePort(int id, const void* buffer, int count)
     return static_cast<int>(accepted);
 }
 
+// The exchange log hears of a lost device once, when a read or write first finds it gone.
+static void LogLoss(const Port* port, bool goneBefore)
+{
+    if (port != nullptr && !goneBefore && port->line.gone)
+        ExchangeLogNote("Ger\xE4t nicht mehr erreichbar (abgezogen, aufgelegt oder geschlossen)");
+}
+
 int ReadComm(int id, void* buffer, int count)
 {
     std::lock_guard guard(lock);
+    const Port* port = PortFor(id);
+    const bool goneBefore = port != nullptr && port->line.gone;
     int n = ReadPort(id, buffer, count);
     if (n > 0)
         CommLogReceived(ports[id].name, static_cast<const char*>(buffer),
                         static_cast<std::size_t>(n));
+    LogLoss(port, goneBefore);
     return n;
 }
 
 int WriteComm(int id, const void* buffer, int count)
 {
     std::lock_guard guard(lock);
+    const Port* port = PortFor(id);
+    const bool goneBefore = port != nullptr && port->line.gone;
     int n = WritePort(id, buffer, count);
-    if (n > 0)
+    // A line that has gone takes the bytes without sending them: they are not logged as sent.
+    if (n > 0 && !port->line.gone)
         CommLogSent(ports[id].name, static_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    LogLoss(port, goneBefore);
     return n;
 }
 

@@ -141,6 +141,24 @@ TEST_F(CommLog, APortNamedWithAColonIsRecordedAsItsPort)
     EXPECT_NE(text.find(" <- \\r\\nOK\\r\\n\n"), std::string::npos) << text;
 }
 
+// A device that goes in the middle of an exchange is said once in the log, and what the
+// program goes on "sending" after that never left, so it is not logged as sent.
+TEST_F(CommLog, ALostDeviceIsSaidOnceAndNothingAfterItIsSent)
+{
+    ExchangeLogBegin("PC-Seite", "COM1", "9600");
+    send("AT\n");
+    PlatformAttachMemoryComm("COM1", nullptr); // the adapter is unplugged
+    send("ATI\n");
+    receive("");
+    send("AT&V\n");
+    ExchangeLogEnd("Trivo21 konnte nicht konfiguriert werden");
+    std::vector<std::string> got = lines(readAll(log));
+    ASSERT_EQ(got.size(), 4u) << readAll(log);
+    EXPECT_NE(got[1].find(" -> AT\\n"), std::string::npos) << got[1];
+    EXPECT_NE(got[2].find(" -- Gerät nicht mehr erreichbar"), std::string::npos) << got[2];
+    EXPECT_NE(got[3].find(" == Trivo21 konnte nicht"), std::string::npos) << got[3];
+}
+
 TEST_F(CommLog, FolderAndFileArePrivateAndTheLogAppends)
 {
     for (int run = 0; run < 2; ++run) {
