@@ -663,7 +663,6 @@ TEST_F(DialogTest, ScreenshotsOfEveryDialog)
     copyField(CurrentSettings.portName, "COM2");
     copyField(CurrentSettings.baudText, "9600");
     copyField(CurrentSettings.localMsn, "12");
-    const std::string folder = std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/";
     struct Shot {
         void (*run)();
         const char* file;
@@ -674,7 +673,7 @@ TEST_F(DialogTest, ScreenshotsOfEveryDialog)
                           {runHelpDialog, "dialog-hilfe.png"}};
     for (const Shot& shot : shots) {
         dialog = nullptr;
-        std::string path = folder + shot.file;
+        std::string path = screenshotPath(shot.file);
         steps = {[path](HWND d) { EXPECT_TRUE(PlatformSaveScreenshot(d, path.c_str())); },
                  [](HWND d) { press(d, Qt::Key_Escape); }};
         shot.run();

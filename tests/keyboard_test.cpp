@@ -572,8 +572,6 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
         {"check box", 112, 0, 16, true, nullptr},
         {"one-item list", 102, 0, 0, false, "focus-list"},
     };
-    const char* build = std::getenv("REVUVODI_BUILD_DIR");
-    std::string folder = std::string(build ? build : "/tmp") + "/screenshots/";
     // The same test runs again on a screen at 200 % (see dialogs.cmake).
     const char* scale = std::getenv("QT_SCALE_FACTOR");
     const std::string suffix = scale != nullptr && std::string(scale) == "2" ? "-200.png" : ".png";
@@ -586,7 +584,7 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
             focused = widget->grab().toImage();
             if (c.screenshot != nullptr) {
                 EXPECT_TRUE(
-                    PlatformSaveScreenshot(dialog, (folder + c.screenshot + suffix).c_str()));
+                    PlatformSaveScreenshot(dialog, screenshotPath(c.screenshot + suffix).c_str()));
             }
             press(c.id == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
                   c.id == 3 ? Qt::ShiftModifier : Qt::NoModifier);

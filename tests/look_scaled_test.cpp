@@ -79,8 +79,7 @@ class ScaledMainWindow : public testing::Test
 
     static void save(const char* file)
     {
-        const std::string path = std::string(std::getenv("REVUVODI_BUILD_DIR")) + "/screenshots/";
-        EXPECT_TRUE(PlatformSaveScreenshot(mainWindow, (path + file).c_str()));
+        EXPECT_TRUE(PlatformSaveScreenshot(mainWindow, screenshotPath(file).c_str()));
     }
 };
 

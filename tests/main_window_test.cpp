@@ -200,9 +200,7 @@ TEST_F(MainWindowTest, LargeStyleShowsButtonsAndSetStatus)
     expectBitmapAt("params1", 100, 0);
     expectBitmapAt("config", 0, 0);
     EXPECT_TRUE(drawn(10, 107, ParamsButtonText));
-    PlatformSaveScreenshot(
-        mainWindow,
-        (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-large-held.png").c_str());
+    PlatformSaveScreenshot(mainWindow, screenshotPath("main-large-held.png").c_str());
 }
 
 TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
@@ -224,9 +222,7 @@ TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
     mouse(WM_LBUTTONDOWN, 80, 10);
     expectBitmapAt("ksen1", 72, 0);
     EXPECT_TRUE(drawn(10, 107, SendButtonText));
-    PlatformSaveScreenshot(
-        mainWindow,
-        (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-small-held.png").c_str());
+    PlatformSaveScreenshot(mainWindow, screenshotPath("main-small-held.png").c_str());
 }
 
 TEST_F(MainWindowTest, UnknownSettingsShowOnlyTheSeparators)

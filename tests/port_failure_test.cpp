@@ -20,6 +20,7 @@
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "revuvodi_version.h"
 #include "settings/current_settings.h"
 #include "test_files.h"
@@ -74,8 +75,7 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
         if (box == nullptr)
             return;
         shownText = box->text();
-        const char* build = std::getenv("REVUVODI_BUILD_DIR");
-        std::string shot = std::string(build ? build : ".") + "/screenshots/port-missing-box.png";
+        std::string shot = screenshotPath("port-missing-box.png");
         EXPECT_TRUE(box->grab().save(QString::fromStdString(shot), "PNG")) << shot;
         box->buttons().first()->click();
         watch.stop();

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What the program's tests share: control characters made visible, a profile file of the
-// test's own, the current settings an exchange starts from, and a plain owner window.
+// test's own, the current settings an exchange starts from, a plain owner window, and where
+// screenshots go.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "platform/windows.h"
@@ -32,3 +36,19 @@ HWND createOwnerWindow(DWORD style);
 // Destroys a main window, if it is still there, and takes the quit message its destruction
 // posts, so that later message loops do not see it; the handle is then null.
 void destroyMainWindow(HWND& window);
+
+// The folder for screenshots, <build>/screenshots, created on demand. Defined here, as the
+// exchange bench builds sim_process.cpp without this library.
+inline std::string screenshotFolder()
+{
+    const char* build = std::getenv("REVUVODI_BUILD_DIR");
+    std::string folder = std::string(build ? build : ".") + "/screenshots";
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+// The path of a screenshot file in that folder, which then exists.
+inline std::string screenshotPath(const std::string& file)
+{
+    return screenshotFolder() + "/" + file;
+}

@@ -12,12 +12,12 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "link/at_exchange.h"
 #include "platform/testhooks.h"
+#include "program_fixture.h"
 #include "ui/program_handles.h"
 
 namespace
@@ -111,17 +111,10 @@ void press()
 void saveScreenshot(HWND dialog, const char* name)
 {
     if (name != nullptr)
-        PlatformSaveScreenshot(dialog, (screenshotFolder() + "/" + name).c_str());
+        PlatformSaveScreenshot(dialog, screenshotPath(name).c_str());
 }
 
 } // namespace
-
-std::string screenshotFolder()
-{
-    std::string folder = buildDir() + "/screenshots";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 bool SimProcess::start(const std::vector<std::string>& options)
 {
