@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -158,19 +157,6 @@ class Keyboard : public testing::Test
         return result;
     }
 
-    void writeProfile(const std::string& section)
-    {
-        std::ofstream(profile.path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
-                                                                        << section;
-    }
-
-    std::string value(const char* key)
-    {
-        char buffer[200];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
-    }
-
     static int interfaceBox()
     {
         return DialogBox(instanceHandle, "Konfiguration", mainWindow, interfaceDialogProc);
@@ -187,7 +173,7 @@ const char SetProfile[] = "CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X1 2 N012 M345 T
 
 TEST_F(Keyboard, EditsGivenTheFocusByTheDialogHaveTheirTextSelected)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     copyField(CurrentSettings.localMsn, "0");
     struct Case {
         const char* what;
@@ -232,12 +218,12 @@ TEST_F(Keyboard, TypingIntoTheFieldTheDialogOpenedOnReplacesItsText)
     copyField(CurrentSettings.localMsn, "0");
     steps = {[] { typeText("0 12-34"); }, [] { press(Qt::Key_Return); }};
     EXPECT_EQ(run(interfaceBox), IDOK);
-    EXPECT_EQ(value("LOCAL_MSN"), "01234");
+    EXPECT_EQ(profileValue("LOCAL_MSN"), "01234");
 }
 
 TEST_F(Keyboard, AClickPlacesTheCursorWithoutSelecting)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     QString selected = "-";
     int focused = 0;
     steps = {[this] { QTest::mouseClick(PlatformWidget(GetDlgItem(dialog, 101)), Qt::LeftButton); },
@@ -254,7 +240,7 @@ TEST_F(Keyboard, AClickPlacesTheCursorWithoutSelecting)
 
 TEST_F(Keyboard, AfterABoxOfTheMainWindowTheDialogHasTheKeysAndItsFieldAgain)
 {
-    writeProfile("CURRPAR=Nord\r\n");
+    profile.write("CURRPAR=Nord\r\n");
     QWidget *activeAfter = nullptr, *dialogWidget = nullptr;
     int focusedAfter = 0;
     QString selectedAfter, boxText;
@@ -284,7 +270,7 @@ TEST_F(Keyboard, AfterABoxOfTheMainWindowTheDialogHasTheKeysAndItsFieldAgain)
     EXPECT_EQ(activeAfter, dialogWidget) << "the box's disabled owner sent it on";
     EXPECT_EQ(focusedAfter, 105) << "the field that had the focus";
     EXPECT_EQ(selectedAfter, QString("089"));
-    EXPECT_EQ(value("Nord"), "X0 0 N089 M777 T00");
+    EXPECT_EQ(profileValue("Nord"), "X0 0 N089 M777 T00");
 }
 
 TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
@@ -301,7 +287,7 @@ TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeProfile(SetProfile);
+        profile.write(SetProfile);
         QString caption = "-", focusedButton;
         int focusedAfter = 0;
         steps = {[] { tabTo(3); }, [] { QTimer::singleShot(0, [] { press(Qt::Key_Return); }); },
@@ -318,7 +304,7 @@ TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
                      focusedAfter = focusId();
                  }};
         run(parameterBox);
-        EXPECT_EQ(value("Nord") == "<missing>", c.deleted);
+        EXPECT_EQ(profileValue("Nord") == "<missing>", c.deleted);
         EXPECT_EQ(focusedAfter, 3) << "the focus comes back to \"Loeschen\"";
         EXPECT_EQ(focusedButton, QString("Ja"));
         EXPECT_TRUE(caption.trimmed().isEmpty()) << caption.toStdString();
@@ -328,7 +314,7 @@ TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
 
 TEST_F(Keyboard, ClickingTheDisabledMainWindowActivatesTheDialog)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     QWidget *activeAfter = nullptr, *dialogWidget = nullptr;
     int focusedAfter = 0;
     QString selectedAfter;
@@ -351,7 +337,7 @@ TEST_F(Keyboard, ClickingTheDisabledMainWindowActivatesTheDialog)
 
 TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     struct Case {
         const char* what;
         int (*open)();
@@ -394,9 +380,7 @@ TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
                      if (c.helpOpened == nullptr)
                          return;
                      ASSERT_EQ(opened.size(), 2u);
-                     char caption[100];
-                     GetWindowText(opened[1], caption, sizeof caption);
-                     second = caption;
+                     second = captionOf(opened[1]);
                      press(Qt::Key_Return); // the help's OK
                  },
                  [] {
@@ -416,7 +400,7 @@ TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
 
 TEST_F(Keyboard, TabWalksTheTemplateOrderWithTheRadioGroupAsOneStop)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     struct Case {
         const char* what;
         int (*open)();
@@ -467,8 +451,8 @@ TEST_F(Keyboard, ArrowsMoveTheCheckWithinTheCallbackGroup)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + ", " + std::to_string(c.keys.size()) +
                      " keys");
-        writeProfile(std::string("CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X0 0 N012 M345 T") + c.mode +
-                     "0\r\n");
+        profile.write(std::string("CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X0 0 N012 M345 T") +
+                      c.mode + "0\r\n");
         int landed = 0, focused = 0;
         int checked[3] = {};
         steps = {[&] {
@@ -487,7 +471,7 @@ TEST_F(Keyboard, ArrowsMoveTheCheckWithinTheCallbackGroup)
         EXPECT_EQ(focused, c.checked);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(checked[i], 109 + i == c.checked ? 1 : 0) << "button " << 109 + i;
-        EXPECT_EQ(value("Nord"), c.stored) << "the dialog heard of the click";
+        EXPECT_EQ(profileValue("Nord"), c.stored) << "the dialog heard of the click";
     }
 }
 
@@ -557,7 +541,7 @@ QRect inkOf(const QImage& plain, const QRect& inside)
 
 TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     struct Case {
         const char* what;
         int id;

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -64,10 +63,7 @@ class ScaledMainWindow : public testing::Test
     // The client area as the screen shows it, in device pixels.
     QImage shown(const std::string& section)
     {
-        {
-            std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
-            out << "[ZELK_REVUVODI]\r\nCOM=COM2\r\nBAUD=9600\r\n" << section;
-        }
+        profile.write("COM=COM2\r\nBAUD=9600\r\n" + section);
         EXPECT_EQ(createMainWindow(instanceHandle), 1);
         PlatformProcessEvents(50);
         repaintMainWindow(TRUE);

@@ -94,9 +94,7 @@ class MainWindowTest : public testing::Test
         CurrentSettings = CurrentSettingsRecord{};
         pressedButton = 0;
         PlatformSetDialogHook([this](HWND dialog) {
-            char caption[100];
-            GetWindowText(dialog, caption, sizeof caption);
-            dialogs.push_back(caption);
+            dialogs.push_back(captionOf(dialog));
             PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         });
         PlatformSetMessageBoxHook([this](HWND, LPCSTR text, LPCSTR, UINT) {
@@ -126,19 +124,6 @@ class MainWindowTest : public testing::Test
         MSG message;
         for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
             DispatchMessage(&message);
-    }
-
-    void writeProfile(const std::string& section)
-    {
-        std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
-        out << "[ZELK_REVUVODI]\r\n" << section;
-    }
-
-    std::string value(const char* key)
-    {
-        char buffer[100];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
     }
 
     void start()
@@ -185,7 +170,7 @@ class MainWindowTest : public testing::Test
 
 TEST_F(MainWindowTest, LargeStyleShowsButtonsAndSetStatus)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\n");
     start();
     repaint();
     expectBitmapAt("config", 0, 0);
@@ -205,8 +190,8 @@ TEST_F(MainWindowTest, LargeStyleShowsButtonsAndSetStatus)
 
 TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
 {
-    writeProfile("COM=COM2\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\nLOCAL_MSN=12\r\n"
-                 "DISPSTYLE=1\r\n");
+    profile.write("COM=COM2\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\nLOCAL_MSN=12\r\n"
+                  "DISPSTYLE=1\r\n");
     start();
     repaint();
     expectBitmapAt("kcon", 0, 0);
@@ -227,7 +212,7 @@ TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
 
 TEST_F(MainWindowTest, UnknownSettingsShowOnlyTheSeparators)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     repaint();
     EXPECT_TRUE(drawn(10, 107, ": "));
@@ -240,7 +225,7 @@ TEST_F(MainWindowTest, UnknownSettingsShowOnlyTheSeparators)
 
 TEST_F(MainWindowTest, PressAndReleaseOverTheSameButtonSendsItsCommandOnce)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     struct ClickCase {
         int downX, downY, upX, upY;
@@ -267,7 +252,7 @@ TEST_F(MainWindowTest, PressAndReleaseOverTheSameButtonSendsItsCommandOnce)
 
 TEST_F(MainWindowTest, ADoubleClickRunsTheCommandOnce)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     // The second press of a double click arrives as WM_LBUTTONDBLCLK, which holds nothing.
     mouse(WM_LBUTTONDOWN, 150, 50);
@@ -280,7 +265,7 @@ TEST_F(MainWindowTest, ADoubleClickRunsTheCommandOnce)
 
 TEST_F(MainWindowTest, LosingTheFocusReleasesTheButton)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     mouse(WM_LBUTTONDOWN, 50, 50);
     expectBitmapAt("config1", 0, 0);
@@ -293,7 +278,7 @@ TEST_F(MainWindowTest, LosingTheFocusReleasesTheButton)
 
 TEST_F(MainWindowTest, FrameKeepsItsSizeAndTheClientHoldsTheDrawing)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nSIZE=20 30 800 600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nSIZE=20 30 800 600\r\n");
     start();
     RECT inside;
     GetClientRect(mainWindow, &inside);
@@ -311,7 +296,7 @@ TEST_F(MainWindowTest, FrameKeepsItsSizeAndTheClientHoldsTheDrawing)
 
 TEST_F(MainWindowTest, CheckMarksFollowTheStyle)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nDISPSTYLE=7\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nDISPSTYLE=7\r\n");
     start();
     HMENU menu = GetMenu(mainWindow);
     ASSERT_NE(menu, nullptr);
@@ -352,7 +337,7 @@ TEST_F(MainWindowTest, PortCheckAsksForTheInterfaceOnceWhenSomethingIsMissing)
     for (const PortCase& c : cases) {
         SCOPED_TRACE(c.section);
         dialogs.clear();
-        writeProfile(c.section);
+        profile.write(c.section);
         start();
         PlatformProcessEvents(100);
         EXPECT_EQ(dialogs.size(), c.asked);
@@ -375,14 +360,14 @@ TEST_F(MainWindowTest, StartWithoutTheSectionPlacesTheWindowAtTenTen)
 
 TEST_F(MainWindowTest, ExitWhileMinimisedSavesStyleTwoAndStartsNormally)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nSTYLE=3\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nSTYLE=3\r\n");
     start();
     ShowWindow(mainWindow, SW_MINIMIZE);
     SendMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_FALSE(IsWindow(mainWindow));
     drainQuit();
-    EXPECT_EQ(value("STYLE"), "2");
-    EXPECT_NE(value("SIZE"), "<missing>");
+    EXPECT_EQ(profileValue("STYLE"), "2");
+    EXPECT_NE(profileValue("SIZE"), "<missing>");
     start();
     EXPECT_FALSE(IsIconic(mainWindow)) << "STYLE is not applied at start";
     EXPECT_FALSE(IsZoomed(mainWindow));
@@ -392,7 +377,7 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
 {
     const UINT endings[][2] = {{WM_SYSCOMMAND, SC_CLOSE}, {WM_QUERYENDSESSION, 0}};
     for (auto [message, wParam] : endings) {
-        writeProfile("COM=COM1\r\nBAUD=9600\r\nS27=3\r\n");
+        profile.write("COM=COM1\r\nBAUD=9600\r\nS27=3\r\n");
         start();
         copyField(CurrentSettings.dialNumber, "089 777");
         LRESULT result = SendMessage(mainWindow, message, wParam, 0);
@@ -401,10 +386,10 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
         }
         EXPECT_FALSE(IsWindow(mainWindow));
         drainQuit();
-        EXPECT_EQ(value("ISDN_NR"), "089 777");
-        EXPECT_EQ(value("S27"), "3");
-        EXPECT_EQ(value("STYLE"), "5");
-        EXPECT_EQ(value("DISPSTYLE"), "0");
+        EXPECT_EQ(profileValue("ISDN_NR"), "089 777");
+        EXPECT_EQ(profileValue("S27"), "3");
+        EXPECT_EQ(profileValue("STYLE"), "5");
+        EXPECT_EQ(profileValue("DISPSTYLE"), "0");
     }
 }
 

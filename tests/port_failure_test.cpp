@@ -83,9 +83,7 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
     watch.start(50);
     std::vector<std::string> offered;
     PlatformSetDialogHook([&](HWND dialog) {
-        char caption[64];
-        GetWindowText(dialog, caption, sizeof caption);
-        offered.push_back(caption);
+        offered.push_back(captionOf(dialog));
         EndDialog(dialog, IDCANCEL);
     });
 

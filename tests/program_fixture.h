@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the program's tests share: control characters made visible, a profile file of the
-// test's own, the current settings an exchange starts from, a plain owner window, and where
-// screenshots go.
+// test's own, the current settings an exchange starts from, a plain owner window, the texts
+// of windows and of the profile, and where screenshots go.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,6 +22,9 @@ struct ScratchProfile {
     ScratchProfile(const ScratchProfile&) = delete;
     ScratchProfile& operator=(const ScratchProfile&) = delete;
 
+    // Replaces the file with the program's section holding these lines (each ending CR LF).
+    void write(const std::string& section) const;
+
     std::string path;
 };
 
@@ -37,8 +40,34 @@ HWND createOwnerWindow(DWORD style);
 // posts, so that later message loops do not see it; the handle is then null.
 void destroyMainWindow(HWND& window);
 
-// The folder for screenshots, <build>/screenshots, created on demand. Defined here, as the
-// exchange bench builds sim_process.cpp without this library.
+// These few are defined here, as the exchange bench builds sim_process.cpp without this
+// library.
+
+// The text of a dialog's control.
+inline std::string itemText(HWND dialog, int id)
+{
+    char buffer[512];
+    GetDlgItemText(dialog, id, buffer, sizeof buffer);
+    return buffer;
+}
+
+// A window's caption.
+inline std::string captionOf(HWND window)
+{
+    char buffer[256];
+    GetWindowText(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+// A key of the program's section in the profile; "<missing>" when it is not there.
+inline std::string profileValue(const char* key)
+{
+    char buffer[256];
+    GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
+    return buffer;
+}
+
+// The folder for screenshots, <build>/screenshots, created on demand.
 inline std::string screenshotFolder()
 {
     const char* build = std::getenv("REVUVODI_BUILD_DIR");
