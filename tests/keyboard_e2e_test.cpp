@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "gui_helpers.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
@@ -31,47 +32,11 @@
 namespace
 {
 
-QWidget* keyboard()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus : QApplication::activeWindow();
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (QWidget* target = keyboard())
-        QTest::keyClick(target, key, modifiers);
-}
-
-// Letter by letter; Qt Test knows the keys of ASCII characters only, the others are sent as
-// the key of their capital with their text.
-void typeText(const char* utf8)
-{
-    for (QChar typed : QString::fromUtf8(utf8)) {
-        QWidget* target = keyboard();
-        if (target == nullptr)
-            return;
-        if (typed.unicode() < 0x80)
-            QTest::keyClick(target, static_cast<char>(typed.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, target,
-                                static_cast<Qt::Key>(typed.toUpper().unicode()), QString(typed),
-                                Qt::NoModifier);
-    }
-}
-
 // The dialog whose control has the keyboard, or nullptr.
 HWND keyedDialog()
 {
     HWND focus = GetFocus();
     return GetDlgCtrlID(focus) != 0 ? GetParent(focus) : nullptr;
-}
-
-void tabTo(int id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (int i = 0; i < 25 && GetDlgCtrlID(GetFocus()) != id; ++i)
-        press(Qt::Key_Tab, modifiers);
-    EXPECT_EQ(GetDlgCtrlID(GetFocus()), id) << "Tab never reached control " << id;
 }
 
 // What the person does, each when the screen shows what it waits for.
@@ -308,7 +273,7 @@ TEST_F(KeyboardCommissioning, AClickOnTheMainWindowAfterABarButtonLeavesTheKeysW
     steps.push_back({"a moment", [] { return true; }, [] {}});
     steps.push_back({"the parameter dialog again", dialogKeyed(parameterTitle), [&] {
                          activeAfter = QApplication::activeWindow();
-                         focusedAfter = GetDlgCtrlID(GetFocus());
+                         focusedAfter = focusId();
                          press(Qt::Key_Escape);
                      }});
     steps.push_back({"nothing", [] { return false; }, [] {}});

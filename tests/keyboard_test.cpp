@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gui_helpers.h"
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
@@ -34,38 +35,6 @@
 namespace
 {
 
-QWidget* keyboard()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus : QApplication::activeWindow();
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(keyboard(), nullptr) << "nothing has the keyboard";
-    QTest::keyClick(keyboard(), key, modifiers);
-}
-
-void typeText(const char* utf8)
-{
-    ASSERT_NE(keyboard(), nullptr);
-    QTest::keyClicks(keyboard(), QString::fromUtf8(utf8));
-}
-
-// The id of the control that has the focus; 0 when it is no control of a dialog.
-int focusId()
-{
-    return GetDlgCtrlID(GetFocus());
-}
-
-// Tab as a person does, until the control wanted has the focus.
-void tabTo(int id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (int i = 0; i < 25 && focusId() != id; ++i)
-        press(Qt::Key_Tab, modifiers);
-    ASSERT_EQ(focusId(), id) << "Tab never reached the control";
-}
-
 QString selectedText(HWND dialog, int id)
 {
     QWidget* widget = PlatformWidget(GetDlgItem(dialog, id));
@@ -74,15 +43,6 @@ QString selectedText(HWND dialog, int id)
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->selectedText();
     return QString();
-}
-
-QMessageBox* shownBox()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
 }
 
 class Keyboard : public testing::Test

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "gui_helpers.h"
 #include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
@@ -27,16 +28,6 @@ namespace
 
 // Before main() makes the application, which reads the scale once.
 const bool scaled = setenv("QT_SCALE_FACTOR", "2", 1) == 0;
-
-QImage resourceBitmap(const char* name)
-{
-    const unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    if (!PlatformFindBitmapBytes(name, &bytes, &size))
-        return QImage();
-    return QImage::fromData(bytes, static_cast<int>(size), "BMP")
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 class ScaledMainWindow : public testing::Test
 {

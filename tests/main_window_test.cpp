@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gui_helpers.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "program_fixture.h"
@@ -57,16 +58,6 @@ const DialogTemplate parameterProbe = {"PARAMETER",
                                        "MS Sans Serif",
                                        probeItems,
                                        1};
-
-QImage resourceBitmap(const char* name)
-{
-    const unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    if (!PlatformFindBitmapBytes(name, &bytes, &size))
-        return QImage();
-    return QImage::fromData(bytes, static_cast<int>(size), "BMP")
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 DWORD rgb(QRgb pixel)
 {

@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "gui_helpers.h"
 #include "link/adapter_port.h"
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
@@ -67,11 +68,7 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
     QString shownText;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QMessageBox* box = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QMessageBox*>(widget); shown && shown->isVisible())
-                box = shown;
-        }
+        QMessageBox* box = shownBox();
         if (box == nullptr)
             return;
         shownText = box->text();
