@@ -146,11 +146,7 @@ TEST_F(Accessible, MainWindowButtonsAreButtonsNamedAfterTheirCommands)
         EXPECT_FALSE(buttons[0]->state().pressed);
         SendMessage(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(size * 3 + 10, 5)); // nothing sent
         EXPECT_FALSE(buttons[1]->state().pressed);
-        DestroyWindow(mainWindow);
-        mainWindow = nullptr;
-        MSG message;
-        for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
-            DispatchMessage(&message);
+        destroyMainWindow(mainWindow);
     }
 }
 

@@ -562,10 +562,7 @@ TEST_F(Keyboard, EnterEndsTheExchangeWhereverTheFocusIs)
 {
     MemoryCommDevice device;
     PlatformAttachMemoryComm("COM1", &device);
-    copyField(CurrentSettings.portName, "COM1");
-    copyField(CurrentSettings.baudText, "9600");
-    copyField(CurrentSettings.localMsn, "12");
-    copyField(CurrentSettings.dialNumber, "012 345");
+    seedExchangeSettings();
     struct Case {
         const char* what;
         Qt::Key key;

@@ -99,11 +99,7 @@ class MainWindowTest : public testing::Test
 
     void TearDown() override
     {
-        if (mainWindow != nullptr && IsWindow(mainWindow)) {
-            DestroyWindow(mainWindow);
-            drainQuit();
-        }
-        mainWindow = nullptr;
+        destroyMainWindow(mainWindow);
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
         PlatformSetTextOutHook(nullptr);
@@ -332,8 +328,7 @@ TEST_F(MainWindowTest, PortCheckAsksForTheInterfaceOnceWhenSomethingIsMissing)
         start();
         PlatformProcessEvents(100);
         EXPECT_EQ(dialogs.size(), c.asked);
-        DestroyWindow(mainWindow);
-        drainQuit();
+        destroyMainWindow(mainWindow);
     }
 }
 

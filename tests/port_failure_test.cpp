@@ -44,11 +44,8 @@ class PortFailure : public testing::Test
         setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
         PlatformSetProfilePath((folder + "/win.ini").c_str());
         instanceHandle = PlatformInstance();
-        CurrentSettings = CurrentSettingsRecord{};
+        seedExchangeSettings();
         copyField(CurrentSettings.portName, "COM2");
-        copyField(CurrentSettings.baudText, "9600");
-        copyField(CurrentSettings.localMsn, "12");
-        copyField(CurrentSettings.dialNumber, "012 345");
         AdapterPort.commId = -1;
     }
     void TearDown() override
