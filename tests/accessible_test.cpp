@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -78,8 +77,7 @@ class Accessible : public testing::Test
 
     void writeProfile(const std::string& section)
     {
-        std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
-        out << "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\n" << section;
+        profile.write("COM=COM1\r\nBAUD=9600\r\n" + section);
     }
 };
 
@@ -148,11 +146,7 @@ TEST_F(Accessible, MainWindowButtonsAreButtonsNamedAfterTheirCommands)
         EXPECT_FALSE(buttons[0]->state().pressed);
         SendMessage(mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(size * 3 + 10, 5)); // nothing sent
         EXPECT_FALSE(buttons[1]->state().pressed);
-        DestroyWindow(mainWindow);
-        mainWindow = nullptr;
-        MSG message;
-        for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
-            DispatchMessage(&message);
+        destroyMainWindow(mainWindow);
     }
 }
 
@@ -175,9 +169,7 @@ TEST_F(Accessible, PressingAPaintedButtonRunsItsCommand)
     std::vector<std::string> opened;
     bool disabledMeanwhile = false;
     PlatformSetDialogHook([&](HWND dialog) {
-        char caption[100];
-        GetWindowText(dialog, caption, sizeof caption);
-        opened.push_back(caption);
+        opened.push_back(captionOf(dialog));
         disabledMeanwhile = parameters->state().disabled && action->actionNames().isEmpty();
         PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     });

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -28,20 +27,6 @@
 namespace
 {
 
-std::string text(HWND dialog, int id)
-{
-    char buffer[300];
-    GetDlgItemText(dialog, id, buffer, sizeof buffer);
-    return buffer;
-}
-
-std::string caption(HWND window)
-{
-    char buffer[100];
-    GetWindowText(window, buffer, sizeof buffer);
-    return buffer;
-}
-
 // Answers each dialog as it opens, as the person commissioning the installation would.
 struct Commissioner {
     int port = 1;                  // the COM port to choose in the interface dialog
@@ -50,7 +35,7 @@ struct Commissioner {
 
     void answer(HWND dialog)
     {
-        std::string title = caption(dialog);
+        std::string title = captionOf(dialog);
         seen.push_back(title);
         if (title == "Konfiguration ") {
             SendDlgItemMessage(dialog, InterfaceControls::portList, LB_SETTOPINDEX,
@@ -73,9 +58,9 @@ struct Commissioner {
         auto* poll = new QTimer;
         poll->start(20);
         QObject::connect(poll, &QTimer::timeout, [this, dialog, poll] {
-            if (!IsWindow(dialog) || text(dialog, ExchangeButton) == "OK") {
+            if (!IsWindow(dialog) || itemText(dialog, ExchangeButton) == "OK") {
                 if (IsWindow(dialog)) {
-                    ends.push_back(text(dialog, StatusField));
+                    ends.push_back(itemText(dialog, StatusField));
                     PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
                 }
                 poll->deleteLater();
@@ -109,13 +94,6 @@ class Commissioning : public testing::Test
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
         std::system(("rm -rf '" + lineDir + "'").c_str());
-    }
-
-    std::string value(const char* key)
-    {
-        char buffer[100];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
     }
 
     // Runs the program's message loop until the main window is gone or the time is up.
@@ -169,13 +147,13 @@ TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
     ASSERT_TRUE(runUntilQuit(60000)) << "the commissioning did not finish in time";
 
     EXPECT_EQ(person.ends, (std::vector<std::string>{EibConfiguredText, ConnectedText}));
-    EXPECT_EQ(value("COM"), "COM2");
-    EXPECT_EQ(value("BAUD"), "9600");
-    EXPECT_EQ(value("LOCAL_MSN"), "12");
-    EXPECT_EQ(value("CURRPAR"), "Anlage Nord");
-    EXPECT_EQ(value("PARA000"), "Anlage Nord");
-    EXPECT_EQ(value("Anlage Nord"), "X0 0 N012 M345 T00");
-    EXPECT_EQ(value("ISDN_NR"), "012 345");
+    EXPECT_EQ(profileValue("COM"), "COM2");
+    EXPECT_EQ(profileValue("BAUD"), "9600");
+    EXPECT_EQ(profileValue("LOCAL_MSN"), "12");
+    EXPECT_EQ(profileValue("CURRPAR"), "Anlage Nord");
+    EXPECT_EQ(profileValue("PARA000"), "Anlage Nord");
+    EXPECT_EQ(profileValue("Anlage Nord"), "X0 0 N012 M345 T00");
+    EXPECT_EQ(profileValue("ISDN_NR"), "012 345");
     EXPECT_EQ(eibSide.received().find("AT$M=345\nATS27=0S59=0S28=0S96=32S99=0&w \n") !=
                   std::string::npos,
               true);

@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -112,26 +111,7 @@ class DialogTest : public testing::Test
         });
     }
 
-    void writeProfile(const std::string& section)
-    {
-        std::ofstream(profile.path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
-                                                                        << section;
-    }
-
-    std::string value(const char* key)
-    {
-        char buffer[200];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
-    }
-
     static QWidget* widget(HWND dialog, int id) { return PlatformWidget(GetDlgItem(dialog, id)); }
-    static std::string text(HWND dialog, int id)
-    {
-        char buffer[200];
-        GetDlgItemText(dialog, id, buffer, sizeof buffer);
-        return buffer;
-    }
     static LRESULT item(HWND dialog, int id, UINT message, WPARAM wParam = 0)
     {
         return SendDlgItemMessage(dialog, id, message, wParam, 0);
@@ -161,7 +141,7 @@ class DialogTest : public testing::Test
 
 TEST_F(DialogTest, InterfaceOpensWithoutPortAndStoresComOne)
 {
-    writeProfile("LOCAL_MSN=7\r\n");
+    profile.write("LOCAL_MSN=7\r\n");
     CurrentSettings.baudRate = 0;
     copyField(CurrentSettings.localMsn, "7");
     LRESULT selected = 0, top = -1, speedSelected = 0;
@@ -170,7 +150,7 @@ TEST_F(DialogTest, InterfaceOpensWithoutPortAndStoresComOne)
                  selected = item(d, InterfaceControls::portList, LB_GETCURSEL);
                  top = item(d, InterfaceControls::portList, LB_GETTOPINDEX);
                  speedSelected = item(d, InterfaceControls::speedList, LB_GETCURSEL);
-                 msn = text(d, InterfaceControls::msnField);
+                 msn = itemText(d, InterfaceControls::msnField);
              },
              [](HWND d) { press(d, Qt::Key_Return); }};
     runInterfaceDialog();
@@ -178,8 +158,8 @@ TEST_F(DialogTest, InterfaceOpensWithoutPortAndStoresComOne)
     EXPECT_EQ(top, 0);
     EXPECT_EQ(speedSelected, LB_ERR) << "an unread speed selects nothing";
     EXPECT_EQ(msn, "7");
-    EXPECT_EQ(value("COM"), "COM1");
-    EXPECT_EQ(value("BAUD"), "9600");
+    EXPECT_EQ(profileValue("COM"), "COM1");
+    EXPECT_EQ(profileValue("BAUD"), "9600");
     EXPECT_STREQ(CurrentSettings.portName, "COM1");
 }
 
@@ -199,8 +179,8 @@ TEST_F(DialogTest, InterfaceShowsTheStoredPortAndReplacesAnOddSpeed)
     EXPECT_EQ(speedSelected, LB_ERR);
     EXPECT_EQ(speedTop, 0) << "still shows 9600";
     EXPECT_EQ(CurrentSettings.baudRate, 4800u);
-    EXPECT_EQ(value("COM"), "COM3");
-    EXPECT_EQ(value("BAUD"), "9600");
+    EXPECT_EQ(profileValue("COM"), "COM3");
+    EXPECT_EQ(profileValue("BAUD"), "9600");
 }
 
 TEST_F(DialogTest, InterfaceStoresTheItemInViewAndTheDigitsTyped)
@@ -215,8 +195,8 @@ TEST_F(DialogTest, InterfaceStoresTheItemInViewAndTheDigitsTyped)
              },
              [](HWND d) { click(d, IDOK); }};
     runInterfaceDialog();
-    EXPECT_EQ(value("COM"), "COM2");
-    EXPECT_EQ(value("LOCAL_MSN"), "01234");
+    EXPECT_EQ(profileValue("COM"), "COM2");
+    EXPECT_EQ(profileValue("LOCAL_MSN"), "01234");
     EXPECT_STREQ(CurrentSettings.localMsn, "01234");
 }
 
@@ -238,7 +218,7 @@ TEST_F(DialogTest, InterfaceEscapeChangesNothingAndHelpIsOwnedByTheMainWindow)
             press(d, Qt::Key_Escape);
         }};
     runInterfaceDialog();
-    EXPECT_EQ(value("COM"), "<missing>");
+    EXPECT_EQ(profileValue("COM"), "<missing>");
     EXPECT_STREQ(CurrentSettings.portName, "COM2");
 }
 
@@ -263,20 +243,20 @@ TEST_F(DialogTest, HelpFromTheParameterDialogIsOwnedByTheMainWindow)
 
 TEST_F(DialogTest, ParametersOpenWithoutCurrentSet)
 {
-    writeProfile("CURRPAR=Weg\r\n");
+    profile.write("CURRPAR=Weg\r\n");
     copyField(CurrentSettings.s27Choice, "3");
     copyField(CurrentSettings.s28Choice, "2");
     std::string area = "-", subscriber = "-", name;
     UINT radio = 0, msnOff = 1;
     LRESULT hangUp = -1, standby = -1;
     steps = {[&](HWND d) {
-                 area = text(d, ParameterControls::areaField);
-                 subscriber = text(d, ParameterControls::subscriberField);
+                 area = itemText(d, ParameterControls::areaField);
+                 subscriber = itemText(d, ParameterControls::subscriberField);
                  radio = IsDlgButtonChecked(d, ParameterControls::firstRadio);
                  msnOff = IsDlgButtonChecked(d, ParameterControls::msnOffBox);
                  hangUp = item(d, ParameterControls::hangUpList, LB_GETTOPINDEX);
                  standby = item(d, ParameterControls::standbyList, LB_GETTOPINDEX);
-                 name = text(d, ParameterControls::nameBox);
+                 name = itemText(d, ParameterControls::nameBox);
              },
              [](HWND d) { press(d, Qt::Key_Escape); }};
     runParameterDialog();
@@ -291,47 +271,47 @@ TEST_F(DialogTest, ParametersOpenWithoutCurrentSet)
 
 TEST_F(DialogTest, TypingANameMakesEachTextCurrentAndCancelKeepsIt)
 {
-    writeProfile("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
+    profile.write("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
     std::vector<std::string> written;
     std::string area;
     steps = {[](HWND d) { clearField(d, ParameterControls::nameBox); },
-             [&](HWND) { written.push_back(value("CURRPAR")); },
+             [&](HWND) { written.push_back(profileValue("CURRPAR")); },
              [](HWND d) { type(d, ParameterControls::nameBox, "N"); },
-             [&](HWND) { written.push_back(value("CURRPAR")); },
+             [&](HWND) { written.push_back(profileValue("CURRPAR")); },
              [](HWND d) { type(d, ParameterControls::nameBox, "e"); },
-             [&](HWND) { written.push_back(value("CURRPAR")); },
+             [&](HWND) { written.push_back(profileValue("CURRPAR")); },
              [](HWND d) { type(d, ParameterControls::nameBox, "u"); },
              [&](HWND d) {
-                 written.push_back(value("CURRPAR"));
-                 area = text(d, ParameterControls::areaField);
+                 written.push_back(profileValue("CURRPAR"));
+                 area = itemText(d, ParameterControls::areaField);
              },
              [](HWND d) { click(d, IDCANCEL); }};
     runParameterDialog();
     // The empty box names no set: it does not become current.
     EXPECT_EQ(written, (std::vector<std::string>{"A", "N", "Ne", "Neu"}));
     EXPECT_EQ(area, "012") << "the controls keep the set shown before";
-    EXPECT_EQ(value("CURRPAR"), "Neu");
+    EXPECT_EQ(profileValue("CURRPAR"), "Neu");
     EXPECT_EQ(CurrentSettings.zeroPrefixMode, 0);
     EXPECT_EQ(CurrentSettings.msnOff, 0);
-    EXPECT_EQ(value("Neu"), "<missing>") << "nothing stored";
+    EXPECT_EQ(profileValue("Neu"), "<missing>") << "nothing stored";
 }
 
 TEST_F(DialogTest, ChoosingASetFromTheListLoadsEveryControl)
 {
-    writeProfile("CURRPAR=A\r\nPARA000=A\r\nPARA001=B\r\nA=X1 1 N012 M345 T00\r\n"
-                 "B=X4 3 N089 M777 T21\r\n");
+    profile.write("CURRPAR=A\r\nPARA000=A\r\nPARA001=B\r\nA=X1 1 N012 M345 T00\r\n"
+                  "B=X4 3 N089 M777 T21\r\n");
     std::string area, subscriber;
     UINT radio = 0, msnOff = 0;
     LRESULT hangUp = -1, standby = -1;
     steps = {[](HWND d) {
                  // Down in the closed box chooses the names of the sorted list in turn.
                  widget(d, ParameterControls::nameBox)->setFocus();
-                 for (int i = 0; i < 3 && text(d, ParameterControls::nameBox) != "B"; ++i)
+                 for (int i = 0; i < 3 && itemText(d, ParameterControls::nameBox) != "B"; ++i)
                      key(d, ParameterControls::nameBox, Qt::Key_Down);
              },
              [&](HWND d) {
-                 area = text(d, ParameterControls::areaField);
-                 subscriber = text(d, ParameterControls::subscriberField);
+                 area = itemText(d, ParameterControls::areaField);
+                 subscriber = itemText(d, ParameterControls::subscriberField);
                  radio = IsDlgButtonChecked(d, ParameterControls::lastRadio);
                  msnOff = IsDlgButtonChecked(d, ParameterControls::msnOffBox);
                  hangUp = item(d, ParameterControls::hangUpList, LB_GETTOPINDEX);
@@ -345,7 +325,7 @@ TEST_F(DialogTest, ChoosingASetFromTheListLoadsEveryControl)
     EXPECT_EQ(msnOff, 1u);
     EXPECT_EQ(hangUp, 3);
     EXPECT_EQ(standby, 4);
-    EXPECT_EQ(value("CURRPAR"), "B");
+    EXPECT_EQ(profileValue("CURRPAR"), "B");
     EXPECT_STREQ(CurrentSettings.dialNumber, "089 777");
     EXPECT_EQ(CurrentSettings.s27Value, 180);
     EXPECT_EQ(CurrentSettings.s28Value, 3);
@@ -353,7 +333,7 @@ TEST_F(DialogTest, ChoosingASetFromTheListLoadsEveryControl)
 
 TEST_F(DialogTest, OkStoresTheNumbersAsTypedAndTheDialNumberAsDigits)
 {
-    writeProfile("CURRPAR=\r\n");
+    profile.write("CURRPAR=\r\n");
     steps = {[](HWND d) {
                  clearField(d, ParameterControls::nameBox);
                  SetDlgItemText(d, ParameterControls::nameBox, "B\xFCro");
@@ -372,9 +352,9 @@ TEST_F(DialogTest, OkStoresTheNumbersAsTypedAndTheDialNumberAsDigits)
     EXPECT_FALSE(leftOpen);
     for (const Box& box : boxes)
         ADD_FAILURE() << "message box: " << box.text;
-    EXPECT_EQ(value("B\xFCro"), "X6 4 N(012) M12-34 T11");
-    EXPECT_EQ(value("PARA000"), "B\xFCro");
-    EXPECT_EQ(value("CURRPAR"), "B\xFCro");
+    EXPECT_EQ(profileValue("B\xFCro"), "X6 4 N(012) M12-34 T11");
+    EXPECT_EQ(profileValue("PARA000"), "B\xFCro");
+    EXPECT_EQ(profileValue("CURRPAR"), "B\xFCro");
     EXPECT_STREQ(CurrentSettings.dialNumber, "012 1234");
     EXPECT_EQ(CurrentSettings.s27Value, 255);
     EXPECT_EQ(CurrentSettings.s28Value, 6);
@@ -384,7 +364,7 @@ TEST_F(DialogTest, OkStoresTheNumbersAsTypedAndTheDialNumberAsDigits)
 
 TEST_F(DialogTest, OkWithoutSubscriberNumberRefusesAndStoresNothing)
 {
-    writeProfile("CURRPAR=A\r\n");
+    profile.write("CURRPAR=A\r\n");
     bool stillOpen = false;
     steps = {[](HWND d) {
                  click(d, ParameterControls::lastRadio);
@@ -401,19 +381,19 @@ TEST_F(DialogTest, OkWithoutSubscriberNumberRefusesAndStoresNothing)
     EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONHAND);
     EXPECT_EQ(boxes[0].owner, mainWindow);
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(value("A"), "<missing>");
+    EXPECT_EQ(profileValue("A"), "<missing>");
     EXPECT_EQ(CurrentSettings.zeroPrefixMode, 2) << "the choices are taken before the check";
 }
 
 TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
 {
-    writeProfile("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
+    profile.write("CURRPAR=A\r\nPARA000=A\r\nA=X1 1 N012 M345 T21\r\n");
     LRESULT left = -1;
     std::string name = "-";
     steps = {[](HWND d) { click(d, ParameterControls::deleteButton); },
              [&](HWND d) {
                  left = item(d, ParameterControls::nameBox, CB_GETCOUNT);
-                 name = text(d, ParameterControls::nameBox);
+                 name = itemText(d, ParameterControls::nameBox);
                  click(d, IDCANCEL);
              }};
     runParameterDialog();
@@ -422,8 +402,8 @@ TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(left, 0);
     EXPECT_EQ(name, "");
-    EXPECT_EQ(value("A"), "<missing>");
-    EXPECT_EQ(value("CURRPAR"), "A");
+    EXPECT_EQ(profileValue("A"), "<missing>");
+    EXPECT_EQ(profileValue("CURRPAR"), "A");
     EXPECT_STREQ(CurrentSettings.dialNumber, "012 345") << "the current values stay";
 
     dialog = nullptr;
@@ -431,7 +411,7 @@ TEST_F(DialogTest, DeletingTheCurrentSetAndReopening)
     std::string area = "-";
     UINT radio = 0;
     steps = {[&](HWND d) {
-                 area = text(d, ParameterControls::areaField);
+                 area = itemText(d, ParameterControls::areaField);
                  radio = IsDlgButtonChecked(d, ParameterControls::firstRadio);
              },
              [](HWND d) { press(d, Qt::Key_Escape); }};
@@ -511,7 +491,7 @@ TEST_F(DialogTest, NamesAreStoredAsTheProfileSeesThemOrRefused)
 
     for (const NameCase& c : cases) {
         SCOPED_TRACE("name <" + c.typed + ">");
-        writeProfile(seed.substr(std::strlen("[ZELK_REVUVODI]\r\n")));
+        profile.write(seed.substr(std::strlen("[ZELK_REVUVODI]\r\n")));
         CurrentSettings = CurrentSettingsRecord{};
         boxes.clear();
         dialog = nullptr;
@@ -526,7 +506,7 @@ TEST_F(DialogTest, NamesAreStoredAsTheProfileSeesThemOrRefused)
                      emit field->textEdited(field->text());
                  },
                  [&](HWND d) {
-                     areaAfterTyping = text(d, ParameterControls::areaField);
+                     areaAfterTyping = itemText(d, ParameterControls::areaField);
                      SetDlgItemText(d, ParameterControls::areaField, "9");
                      SetDlgItemText(d, ParameterControls::subscriberField, "345");
                      item(d, ParameterControls::hangUpList, LB_SETTOPINDEX, 0);
@@ -561,8 +541,8 @@ TEST_F(DialogTest, NamesAreStoredAsTheProfileSeesThemOrRefused)
 // that is no set's is refused before anything is asked.
 TEST_F(DialogTest, DeletingTakesTheNameAsTheProfileSeesIt)
 {
-    writeProfile("BAUD=9600\r\nCURRPAR=Test\r\nPARA000=Test\r\nPARA001=TEST\r\nPARA002=Haus\r\n"
-                 "Test=X1 1 N01 M111 T00\r\nHaus=X2 2 N02 M222 T00\r\n");
+    profile.write("BAUD=9600\r\nCURRPAR=Test\r\nPARA000=Test\r\nPARA001=TEST\r\nPARA002=Haus\r\n"
+                  "Test=X1 1 N01 M111 T00\r\nHaus=X2 2 N02 M222 T00\r\n");
     const std::string before = readAll(profile.path);
     LRESULT left = -1;
     steps = {[](HWND d) { SetDlgItemText(d, ParameterControls::nameBox, " BAUD"); },
@@ -659,11 +639,10 @@ TEST_F(DialogTest, EscapeGivesTwoInTheSettingsDialogsAndOneInTheInfoDialogs)
 
 TEST_F(DialogTest, ScreenshotsOfEveryDialog)
 {
-    writeProfile("CURRPAR=B\xFCro\r\nPARA000=B\xFCro\r\nB\xFCro=X1 2 N012 M345 T10\r\n");
+    profile.write("CURRPAR=B\xFCro\r\nPARA000=B\xFCro\r\nB\xFCro=X1 2 N012 M345 T10\r\n");
     copyField(CurrentSettings.portName, "COM2");
     copyField(CurrentSettings.baudText, "9600");
     copyField(CurrentSettings.localMsn, "12");
-    const std::string folder = std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/";
     struct Shot {
         void (*run)();
         const char* file;
@@ -674,7 +653,7 @@ TEST_F(DialogTest, ScreenshotsOfEveryDialog)
                           {runHelpDialog, "dialog-hilfe.png"}};
     for (const Shot& shot : shots) {
         dialog = nullptr;
-        std::string path = folder + shot.file;
+        std::string path = screenshotPath(shot.file);
         steps = {[path](HWND d) { EXPECT_TRUE(PlatformSaveScreenshot(d, path.c_str())); },
                  [](HWND d) { press(d, Qt::Key_Escape); }};
         shot.run();

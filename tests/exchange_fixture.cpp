@@ -47,9 +47,8 @@ void ExchangeTest::SetUp()
     PlatformAttachMemoryComm("COM1", &adapter.device);
     // The settings dialogs that an exchange may open are closed as soon as they show.
     PlatformSetDialogHook([this](HWND opened) {
-        char caption[100];
-        GetWindowText(opened, caption, sizeof caption);
-        if (std::string(caption) == "Senden zum Trivo21" || opened == dialog)
+        std::string caption = captionOf(opened);
+        if (caption == "Senden zum Trivo21" || opened == dialog)
             return;
         otherDialogs.push_back(caption);
         PostMessage(opened, WM_COMMAND, IDCANCEL, 0);
@@ -109,9 +108,7 @@ int ExchangeTest::runToEnd(int limit)
 
 std::string ExchangeTest::text(int id)
 {
-    char buffer[512];
-    GetDlgItemText(dialog, id, buffer, sizeof buffer);
-    return buffer;
+    return itemText(dialog, id);
 }
 
 std::string configureStream(const std::string& registerCommand)

@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "gui_helpers.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
@@ -31,61 +32,11 @@
 namespace
 {
 
-std::string caption(HWND window)
-{
-    char buffer[100];
-    GetWindowText(window, buffer, sizeof buffer);
-    return buffer;
-}
-
-std::string text(HWND dialog, int id)
-{
-    char buffer[300];
-    GetDlgItemText(dialog, id, buffer, sizeof buffer);
-    return buffer;
-}
-
-QWidget* keyboard()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus : QApplication::activeWindow();
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (QWidget* target = keyboard())
-        QTest::keyClick(target, key, modifiers);
-}
-
-// Letter by letter; Qt Test knows the keys of ASCII characters only, the others are sent as
-// the key of their capital with their text.
-void typeText(const char* utf8)
-{
-    for (QChar typed : QString::fromUtf8(utf8)) {
-        QWidget* target = keyboard();
-        if (target == nullptr)
-            return;
-        if (typed.unicode() < 0x80)
-            QTest::keyClick(target, static_cast<char>(typed.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, target,
-                                static_cast<Qt::Key>(typed.toUpper().unicode()), QString(typed),
-                                Qt::NoModifier);
-    }
-}
-
 // The dialog whose control has the keyboard, or nullptr.
 HWND keyedDialog()
 {
     HWND focus = GetFocus();
     return GetDlgCtrlID(focus) != 0 ? GetParent(focus) : nullptr;
-}
-
-void tabTo(int id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (int i = 0; i < 25 && GetDlgCtrlID(GetFocus()) != id; ++i)
-        press(Qt::Key_Tab, modifiers);
-    EXPECT_EQ(GetDlgCtrlID(GetFocus()), id) << "Tab never reached control " << id;
 }
 
 // What the person does, each when the screen shows what it waits for.
@@ -135,19 +86,12 @@ class KeyboardCommissioning : public testing::Test
         step.act();
     }
 
-    std::string value(const char* key)
-    {
-        char buffer[100];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
-    }
-
     // The dialog with this caption has the keyboard.
     static std::function<bool()> dialogKeyed(std::string title)
     {
         return [title] {
             HWND dialog = keyedDialog();
-            return dialog != nullptr && caption(dialog) == title;
+            return dialog != nullptr && captionOf(dialog) == title;
         };
     }
 
@@ -176,11 +120,11 @@ class KeyboardCommissioning : public testing::Test
         steps.push_back({"the end of the exchange",
                          [title] {
                              HWND dialog = keyedDialog();
-                             return dialog != nullptr && caption(dialog) == title &&
-                                    text(dialog, ExchangeButton) == "OK";
+                             return dialog != nullptr && captionOf(dialog) == title &&
+                                    itemText(dialog, ExchangeButton) == "OK";
                          },
                          [this] {
-                             ends.push_back(text(keyedDialog(), StatusField));
+                             ends.push_back(itemText(keyedDialog(), StatusField));
                              press(Qt::Key_Return);
                          }});
     }
@@ -268,7 +212,7 @@ TEST_F(KeyboardCommissioning, FromTheFirstStartToTheConnection)
     steps.push_back({"the chosen set loaded",
                      [this] {
                          HWND dialog = keyedDialog();
-                         return dialog != nullptr && text(dialog, 105) == "012" &&
+                         return dialog != nullptr && itemText(dialog, 105) == "012" &&
                                 IsDlgButtonChecked(dialog, 110) == 1;
                      },
                      [] { press(Qt::Key_Return); }});
@@ -291,14 +235,14 @@ TEST_F(KeyboardCommissioning, FromTheFirstStartToTheConnection)
     EXPECT_TRUE(steps.empty());
 
     EXPECT_EQ(ends, (std::vector<std::string>{EibConfiguredText, ConnectedText}));
-    EXPECT_EQ(value("COM"), "COM2");
-    EXPECT_EQ(value("LOCAL_MSN"), "12");
-    EXPECT_EQ(value("CURRPAR"), "Anlage Nord");
-    EXPECT_EQ(value("Anlage Nord"), "X0 0 N012 M345 T10");
-    EXPECT_EQ(value("Anlage S\xFC"
-                    "d"),
+    EXPECT_EQ(profileValue("COM"), "COM2");
+    EXPECT_EQ(profileValue("LOCAL_MSN"), "12");
+    EXPECT_EQ(profileValue("CURRPAR"), "Anlage Nord");
+    EXPECT_EQ(profileValue("Anlage Nord"), "X0 0 N012 M345 T10");
+    EXPECT_EQ(profileValue("Anlage S\xFC"
+                           "d"),
               "X0 0 N089 M777 T20");
-    EXPECT_EQ(value("ISDN_NR"), "012 345");
+    EXPECT_EQ(profileValue("ISDN_NR"), "012 345");
     EXPECT_NE(eibSide.received().find("AT$M=345\nATS27=0S59=1S28=0S96=32S99=0&w \n"),
               std::string::npos)
         << "the EIB side got the chosen set with its call-back mode";
@@ -329,7 +273,7 @@ TEST_F(KeyboardCommissioning, AClickOnTheMainWindowAfterABarButtonLeavesTheKeysW
     steps.push_back({"a moment", [] { return true; }, [] {}});
     steps.push_back({"the parameter dialog again", dialogKeyed(parameterTitle), [&] {
                          activeAfter = QApplication::activeWindow();
-                         focusedAfter = GetDlgCtrlID(GetFocus());
+                         focusedAfter = focusId();
                          press(Qt::Key_Escape);
                      }});
     steps.push_back({"nothing", [] { return false; }, [] {}});

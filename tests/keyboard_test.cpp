@@ -15,12 +15,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "gui_helpers.h"
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
@@ -35,38 +35,6 @@
 namespace
 {
 
-QWidget* keyboard()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus : QApplication::activeWindow();
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(keyboard(), nullptr) << "nothing has the keyboard";
-    QTest::keyClick(keyboard(), key, modifiers);
-}
-
-void typeText(const char* utf8)
-{
-    ASSERT_NE(keyboard(), nullptr);
-    QTest::keyClicks(keyboard(), QString::fromUtf8(utf8));
-}
-
-// The id of the control that has the focus; 0 when it is no control of a dialog.
-int focusId()
-{
-    return GetDlgCtrlID(GetFocus());
-}
-
-// Tab as a person does, until the control wanted has the focus.
-void tabTo(int id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    for (int i = 0; i < 25 && focusId() != id; ++i)
-        press(Qt::Key_Tab, modifiers);
-    ASSERT_EQ(focusId(), id) << "Tab never reached the control";
-}
-
 QString selectedText(HWND dialog, int id)
 {
     QWidget* widget = PlatformWidget(GetDlgItem(dialog, id));
@@ -75,15 +43,6 @@ QString selectedText(HWND dialog, int id)
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->selectedText();
     return QString();
-}
-
-QMessageBox* shownBox()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
 }
 
 class Keyboard : public testing::Test
@@ -158,19 +117,6 @@ class Keyboard : public testing::Test
         return result;
     }
 
-    void writeProfile(const std::string& section)
-    {
-        std::ofstream(profile.path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n"
-                                                                        << section;
-    }
-
-    std::string value(const char* key)
-    {
-        char buffer[200];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
-    }
-
     static int interfaceBox()
     {
         return DialogBox(instanceHandle, "Konfiguration", mainWindow, interfaceDialogProc);
@@ -187,7 +133,7 @@ const char SetProfile[] = "CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X1 2 N012 M345 T
 
 TEST_F(Keyboard, EditsGivenTheFocusByTheDialogHaveTheirTextSelected)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     copyField(CurrentSettings.localMsn, "0");
     struct Case {
         const char* what;
@@ -232,12 +178,12 @@ TEST_F(Keyboard, TypingIntoTheFieldTheDialogOpenedOnReplacesItsText)
     copyField(CurrentSettings.localMsn, "0");
     steps = {[] { typeText("0 12-34"); }, [] { press(Qt::Key_Return); }};
     EXPECT_EQ(run(interfaceBox), IDOK);
-    EXPECT_EQ(value("LOCAL_MSN"), "01234");
+    EXPECT_EQ(profileValue("LOCAL_MSN"), "01234");
 }
 
 TEST_F(Keyboard, AClickPlacesTheCursorWithoutSelecting)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     QString selected = "-";
     int focused = 0;
     steps = {[this] { QTest::mouseClick(PlatformWidget(GetDlgItem(dialog, 101)), Qt::LeftButton); },
@@ -254,7 +200,7 @@ TEST_F(Keyboard, AClickPlacesTheCursorWithoutSelecting)
 
 TEST_F(Keyboard, AfterABoxOfTheMainWindowTheDialogHasTheKeysAndItsFieldAgain)
 {
-    writeProfile("CURRPAR=Nord\r\n");
+    profile.write("CURRPAR=Nord\r\n");
     QWidget *activeAfter = nullptr, *dialogWidget = nullptr;
     int focusedAfter = 0;
     QString selectedAfter, boxText;
@@ -284,7 +230,7 @@ TEST_F(Keyboard, AfterABoxOfTheMainWindowTheDialogHasTheKeysAndItsFieldAgain)
     EXPECT_EQ(activeAfter, dialogWidget) << "the box's disabled owner sent it on";
     EXPECT_EQ(focusedAfter, 105) << "the field that had the focus";
     EXPECT_EQ(selectedAfter, QString("089"));
-    EXPECT_EQ(value("Nord"), "X0 0 N089 M777 T00");
+    EXPECT_EQ(profileValue("Nord"), "X0 0 N089 M777 T00");
 }
 
 TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
@@ -301,7 +247,7 @@ TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeProfile(SetProfile);
+        profile.write(SetProfile);
         QString caption = "-", focusedButton;
         int focusedAfter = 0;
         steps = {[] { tabTo(3); }, [] { QTimer::singleShot(0, [] { press(Qt::Key_Return); }); },
@@ -318,7 +264,7 @@ TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
                      focusedAfter = focusId();
                  }};
         run(parameterBox);
-        EXPECT_EQ(value("Nord") == "<missing>", c.deleted);
+        EXPECT_EQ(profileValue("Nord") == "<missing>", c.deleted);
         EXPECT_EQ(focusedAfter, 3) << "the focus comes back to \"Loeschen\"";
         EXPECT_EQ(focusedButton, QString("Ja"));
         EXPECT_TRUE(caption.trimmed().isEmpty()) << caption.toStdString();
@@ -328,7 +274,7 @@ TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
 
 TEST_F(Keyboard, ClickingTheDisabledMainWindowActivatesTheDialog)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     QWidget *activeAfter = nullptr, *dialogWidget = nullptr;
     int focusedAfter = 0;
     QString selectedAfter;
@@ -351,7 +297,7 @@ TEST_F(Keyboard, ClickingTheDisabledMainWindowActivatesTheDialog)
 
 TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     struct Case {
         const char* what;
         int (*open)();
@@ -394,9 +340,7 @@ TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
                      if (c.helpOpened == nullptr)
                          return;
                      ASSERT_EQ(opened.size(), 2u);
-                     char caption[100];
-                     GetWindowText(opened[1], caption, sizeof caption);
-                     second = caption;
+                     second = captionOf(opened[1]);
                      press(Qt::Key_Return); // the help's OK
                  },
                  [] {
@@ -416,7 +360,7 @@ TEST_F(Keyboard, EnterPressesTheFocusedPushButtonElseTheDefault)
 
 TEST_F(Keyboard, TabWalksTheTemplateOrderWithTheRadioGroupAsOneStop)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     struct Case {
         const char* what;
         int (*open)();
@@ -467,8 +411,8 @@ TEST_F(Keyboard, ArrowsMoveTheCheckWithinTheCallbackGroup)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode ") + c.mode + ", " + std::to_string(c.keys.size()) +
                      " keys");
-        writeProfile(std::string("CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X0 0 N012 M345 T") + c.mode +
-                     "0\r\n");
+        profile.write(std::string("CURRPAR=Nord\r\nPARA000=Nord\r\nNord=X0 0 N012 M345 T") +
+                      c.mode + "0\r\n");
         int landed = 0, focused = 0;
         int checked[3] = {};
         steps = {[&] {
@@ -487,7 +431,7 @@ TEST_F(Keyboard, ArrowsMoveTheCheckWithinTheCallbackGroup)
         EXPECT_EQ(focused, c.checked);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(checked[i], 109 + i == c.checked ? 1 : 0) << "button " << 109 + i;
-        EXPECT_EQ(value("Nord"), c.stored) << "the dialog heard of the click";
+        EXPECT_EQ(profileValue("Nord"), c.stored) << "the dialog heard of the click";
     }
 }
 
@@ -557,7 +501,7 @@ QRect inkOf(const QImage& plain, const QRect& inside)
 
 TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
 {
-    writeProfile(SetProfile);
+    profile.write(SetProfile);
     struct Case {
         const char* what;
         int id;
@@ -572,8 +516,6 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
         {"check box", 112, 0, 16, true, nullptr},
         {"one-item list", 102, 0, 0, false, "focus-list"},
     };
-    const char* build = std::getenv("REVUVODI_BUILD_DIR");
-    std::string folder = std::string(build ? build : "/tmp") + "/screenshots/";
     // The same test runs again on a screen at 200 % (see dialogs.cmake).
     const char* scale = std::getenv("QT_SCALE_FACTOR");
     const std::string suffix = scale != nullptr && std::string(scale) == "2" ? "-200.png" : ".png";
@@ -586,7 +528,7 @@ TEST_F(Keyboard, FocusedControlsDrawTheDottedMarkAroundTheirText)
             focused = widget->grab().toImage();
             if (c.screenshot != nullptr) {
                 EXPECT_TRUE(
-                    PlatformSaveScreenshot(dialog, (folder + c.screenshot + suffix).c_str()));
+                    PlatformSaveScreenshot(dialog, screenshotPath(c.screenshot + suffix).c_str()));
             }
             press(c.id == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
                   c.id == 3 ? Qt::ShiftModifier : Qt::NoModifier);
@@ -620,10 +562,7 @@ TEST_F(Keyboard, EnterEndsTheExchangeWhereverTheFocusIs)
 {
     MemoryCommDevice device;
     PlatformAttachMemoryComm("COM1", &device);
-    copyField(CurrentSettings.portName, "COM1");
-    copyField(CurrentSettings.baudText, "9600");
-    copyField(CurrentSettings.localMsn, "12");
-    copyField(CurrentSettings.dialNumber, "012 345");
+    seedExchangeSettings();
     struct Case {
         const char* what;
         Qt::Key key;

@@ -14,4 +14,4 @@ revuvodi_add_test(reply_line_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/reply_line_t
 
 # A port that does not open: the real box with its reason, stderr and the exchange log.
 revuvodi_add_test(port_failure_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_failure_test.cpp
-  LIBS revuvodi_version Qt6::Widgets)
+  LIBS test_support revuvodi_version Qt6::Test Qt6::Widgets)

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
+#include "gui_helpers.h"
 #include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
@@ -28,16 +28,6 @@ namespace
 
 // Before main() makes the application, which reads the scale once.
 const bool scaled = setenv("QT_SCALE_FACTOR", "2", 1) == 0;
-
-QImage resourceBitmap(const char* name)
-{
-    const unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    if (!PlatformFindBitmapBytes(name, &bytes, &size))
-        return QImage();
-    return QImage::fromData(bytes, static_cast<int>(size), "BMP")
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 class ScaledMainWindow : public testing::Test
 {
@@ -64,10 +54,7 @@ class ScaledMainWindow : public testing::Test
     // The client area as the screen shows it, in device pixels.
     QImage shown(const std::string& section)
     {
-        {
-            std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
-            out << "[ZELK_REVUVODI]\r\nCOM=COM2\r\nBAUD=9600\r\n" << section;
-        }
+        profile.write("COM=COM2\r\nBAUD=9600\r\n" + section);
         EXPECT_EQ(createMainWindow(instanceHandle), 1);
         PlatformProcessEvents(50);
         repaintMainWindow(TRUE);
@@ -79,8 +66,7 @@ class ScaledMainWindow : public testing::Test
 
     static void save(const char* file)
     {
-        const std::string path = std::string(std::getenv("REVUVODI_BUILD_DIR")) + "/screenshots/";
-        EXPECT_TRUE(PlatformSaveScreenshot(mainWindow, (path + file).c_str()));
+        EXPECT_TRUE(PlatformSaveScreenshot(mainWindow, screenshotPath(file).c_str()));
     }
 };
 

@@ -8,24 +8,19 @@
 #include <QWidget>
 #include <qdrawutil.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/gdi_internal.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
 #include "ui/program_handles.h"
 
 namespace
 {
-
-std::string screenshotPath(const char* file)
-{
-    return std::string(std::getenv("REVUVODI_BUILD_DIR")) + "/screenshots/" + file;
-}
 
 bool isLine(QRgb pixel)
 {

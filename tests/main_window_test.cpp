@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gui_helpers.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "program_fixture.h"
@@ -58,16 +59,6 @@ const DialogTemplate parameterProbe = {"PARAMETER",
                                        probeItems,
                                        1};
 
-QImage resourceBitmap(const char* name)
-{
-    const unsigned char* bytes = nullptr;
-    std::size_t size = 0;
-    if (!PlatformFindBitmapBytes(name, &bytes, &size))
-        return QImage();
-    return QImage::fromData(bytes, static_cast<int>(size), "BMP")
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 DWORD rgb(QRgb pixel)
 {
     return static_cast<DWORD>(pixel & 0xFFFFFF);
@@ -94,9 +85,7 @@ class MainWindowTest : public testing::Test
         CurrentSettings = CurrentSettingsRecord{};
         pressedButton = 0;
         PlatformSetDialogHook([this](HWND dialog) {
-            char caption[100];
-            GetWindowText(dialog, caption, sizeof caption);
-            dialogs.push_back(caption);
+            dialogs.push_back(captionOf(dialog));
             PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         });
         PlatformSetMessageBoxHook([this](HWND, LPCSTR text, LPCSTR, UINT) {
@@ -110,11 +99,7 @@ class MainWindowTest : public testing::Test
 
     void TearDown() override
     {
-        if (mainWindow != nullptr && IsWindow(mainWindow)) {
-            DestroyWindow(mainWindow);
-            drainQuit();
-        }
-        mainWindow = nullptr;
+        destroyMainWindow(mainWindow);
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
         PlatformSetTextOutHook(nullptr);
@@ -126,19 +111,6 @@ class MainWindowTest : public testing::Test
         MSG message;
         for (int i = 0; i < 1000 && GetMessage(&message, nullptr, 0, 0); ++i)
             DispatchMessage(&message);
-    }
-
-    void writeProfile(const std::string& section)
-    {
-        std::ofstream out(profile.path, std::ios::binary | std::ios::trunc);
-        out << "[ZELK_REVUVODI]\r\n" << section;
-    }
-
-    std::string value(const char* key)
-    {
-        char buffer[100];
-        GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
-        return buffer;
     }
 
     void start()
@@ -185,7 +157,7 @@ class MainWindowTest : public testing::Test
 
 TEST_F(MainWindowTest, LargeStyleShowsButtonsAndSetStatus)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\n");
     start();
     repaint();
     expectBitmapAt("config", 0, 0);
@@ -200,15 +172,13 @@ TEST_F(MainWindowTest, LargeStyleShowsButtonsAndSetStatus)
     expectBitmapAt("params1", 100, 0);
     expectBitmapAt("config", 0, 0);
     EXPECT_TRUE(drawn(10, 107, ParamsButtonText));
-    PlatformSaveScreenshot(
-        mainWindow,
-        (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-large-held.png").c_str());
+    PlatformSaveScreenshot(mainWindow, screenshotPath("main-large-held.png").c_str());
 }
 
 TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
 {
-    writeProfile("COM=COM2\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\nLOCAL_MSN=12\r\n"
-                 "DISPSTYLE=1\r\n");
+    profile.write("COM=COM2\r\nBAUD=9600\r\nISDN_NR=012 345\r\nCURRPAR=Halle\r\nLOCAL_MSN=12\r\n"
+                  "DISPSTYLE=1\r\n");
     start();
     repaint();
     expectBitmapAt("kcon", 0, 0);
@@ -224,14 +194,12 @@ TEST_F(MainWindowTest, SmallStyleShowsTheSettingsAsText)
     mouse(WM_LBUTTONDOWN, 80, 10);
     expectBitmapAt("ksen1", 72, 0);
     EXPECT_TRUE(drawn(10, 107, SendButtonText));
-    PlatformSaveScreenshot(
-        mainWindow,
-        (std::string(getenv("REVUVODI_BUILD_DIR")) + "/screenshots/main-small-held.png").c_str());
+    PlatformSaveScreenshot(mainWindow, screenshotPath("main-small-held.png").c_str());
 }
 
 TEST_F(MainWindowTest, UnknownSettingsShowOnlyTheSeparators)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     repaint();
     EXPECT_TRUE(drawn(10, 107, ": "));
@@ -244,7 +212,7 @@ TEST_F(MainWindowTest, UnknownSettingsShowOnlyTheSeparators)
 
 TEST_F(MainWindowTest, PressAndReleaseOverTheSameButtonSendsItsCommandOnce)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     struct ClickCase {
         int downX, downY, upX, upY;
@@ -271,7 +239,7 @@ TEST_F(MainWindowTest, PressAndReleaseOverTheSameButtonSendsItsCommandOnce)
 
 TEST_F(MainWindowTest, ADoubleClickRunsTheCommandOnce)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     // The second press of a double click arrives as WM_LBUTTONDBLCLK, which holds nothing.
     mouse(WM_LBUTTONDOWN, 150, 50);
@@ -284,7 +252,7 @@ TEST_F(MainWindowTest, ADoubleClickRunsTheCommandOnce)
 
 TEST_F(MainWindowTest, LosingTheFocusReleasesTheButton)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\n");
     start();
     mouse(WM_LBUTTONDOWN, 50, 50);
     expectBitmapAt("config1", 0, 0);
@@ -297,7 +265,7 @@ TEST_F(MainWindowTest, LosingTheFocusReleasesTheButton)
 
 TEST_F(MainWindowTest, FrameKeepsItsSizeAndTheClientHoldsTheDrawing)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nSIZE=20 30 800 600\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nSIZE=20 30 800 600\r\n");
     start();
     RECT inside;
     GetClientRect(mainWindow, &inside);
@@ -315,7 +283,7 @@ TEST_F(MainWindowTest, FrameKeepsItsSizeAndTheClientHoldsTheDrawing)
 
 TEST_F(MainWindowTest, CheckMarksFollowTheStyle)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nDISPSTYLE=7\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nDISPSTYLE=7\r\n");
     start();
     HMENU menu = GetMenu(mainWindow);
     ASSERT_NE(menu, nullptr);
@@ -356,12 +324,11 @@ TEST_F(MainWindowTest, PortCheckAsksForTheInterfaceOnceWhenSomethingIsMissing)
     for (const PortCase& c : cases) {
         SCOPED_TRACE(c.section);
         dialogs.clear();
-        writeProfile(c.section);
+        profile.write(c.section);
         start();
         PlatformProcessEvents(100);
         EXPECT_EQ(dialogs.size(), c.asked);
-        DestroyWindow(mainWindow);
-        drainQuit();
+        destroyMainWindow(mainWindow);
     }
 }
 
@@ -379,14 +346,14 @@ TEST_F(MainWindowTest, StartWithoutTheSectionPlacesTheWindowAtTenTen)
 
 TEST_F(MainWindowTest, ExitWhileMinimisedSavesStyleTwoAndStartsNormally)
 {
-    writeProfile("COM=COM1\r\nBAUD=9600\r\nSTYLE=3\r\n");
+    profile.write("COM=COM1\r\nBAUD=9600\r\nSTYLE=3\r\n");
     start();
     ShowWindow(mainWindow, SW_MINIMIZE);
     SendMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_FALSE(IsWindow(mainWindow));
     drainQuit();
-    EXPECT_EQ(value("STYLE"), "2");
-    EXPECT_NE(value("SIZE"), "<missing>");
+    EXPECT_EQ(profileValue("STYLE"), "2");
+    EXPECT_NE(profileValue("SIZE"), "<missing>");
     start();
     EXPECT_FALSE(IsIconic(mainWindow)) << "STYLE is not applied at start";
     EXPECT_FALSE(IsZoomed(mainWindow));
@@ -396,7 +363,7 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
 {
     const UINT endings[][2] = {{WM_SYSCOMMAND, SC_CLOSE}, {WM_QUERYENDSESSION, 0}};
     for (auto [message, wParam] : endings) {
-        writeProfile("COM=COM1\r\nBAUD=9600\r\nS27=3\r\n");
+        profile.write("COM=COM1\r\nBAUD=9600\r\nS27=3\r\n");
         start();
         copyField(CurrentSettings.dialNumber, "089 777");
         LRESULT result = SendMessage(mainWindow, message, wParam, 0);
@@ -405,10 +372,10 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
         }
         EXPECT_FALSE(IsWindow(mainWindow));
         drainQuit();
-        EXPECT_EQ(value("ISDN_NR"), "089 777");
-        EXPECT_EQ(value("S27"), "3");
-        EXPECT_EQ(value("STYLE"), "5");
-        EXPECT_EQ(value("DISPSTYLE"), "0");
+        EXPECT_EQ(profileValue("ISDN_NR"), "089 777");
+        EXPECT_EQ(profileValue("S27"), "3");
+        EXPECT_EQ(profileValue("STYLE"), "5");
+        EXPECT_EQ(profileValue("DISPSTYLE"), "0");
     }
 }
 

@@ -16,10 +16,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "gui_helpers.h"
 #include "link/adapter_port.h"
 #include "link/exchange_dialog.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program_fixture.h"
 #include "revuvodi_version.h"
 #include "settings/current_settings.h"
 #include "test_files.h"
@@ -42,11 +44,8 @@ class PortFailure : public testing::Test
         setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
         PlatformSetProfilePath((folder + "/win.ini").c_str());
         instanceHandle = PlatformInstance();
-        CurrentSettings = CurrentSettingsRecord{};
+        seedExchangeSettings();
         copyField(CurrentSettings.portName, "COM2");
-        copyField(CurrentSettings.baudText, "9600");
-        copyField(CurrentSettings.localMsn, "12");
-        copyField(CurrentSettings.dialNumber, "012 345");
         AdapterPort.commId = -1;
     }
     void TearDown() override
@@ -66,16 +65,11 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
     QString shownText;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QMessageBox* box = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QMessageBox*>(widget); shown && shown->isVisible())
-                box = shown;
-        }
+        QMessageBox* box = shownBox();
         if (box == nullptr)
             return;
         shownText = box->text();
-        const char* build = std::getenv("REVUVODI_BUILD_DIR");
-        std::string shot = std::string(build ? build : ".") + "/screenshots/port-missing-box.png";
+        std::string shot = screenshotPath("port-missing-box.png");
         EXPECT_TRUE(box->grab().save(QString::fromStdString(shot), "PNG")) << shot;
         box->buttons().first()->click();
         watch.stop();
@@ -83,9 +77,7 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
     watch.start(50);
     std::vector<std::string> offered;
     PlatformSetDialogHook([&](HWND dialog) {
-        char caption[64];
-        GetWindowText(dialog, caption, sizeof caption);
-        offered.push_back(caption);
+        offered.push_back(captionOf(dialog));
         EndDialog(dialog, IDCANCEL);
     });
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 #include "platform/testhooks.h"
@@ -47,6 +48,11 @@ ScratchProfile::~ScratchProfile()
     PlatformSetProfilePath(nullptr);
     std::remove(path.c_str());
     std::remove((path + ".lock").c_str());
+}
+
+void ScratchProfile::write(const std::string& section) const
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "[ZELK_REVUVODI]\r\n" << section;
 }
 
 void seedExchangeSettings()

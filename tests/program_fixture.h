@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What the program's tests share: control characters made visible, a profile file of the
-// test's own, the current settings an exchange starts from, and a plain owner window.
+// test's own, the current settings an exchange starts from, a plain owner window, the texts
+// of windows and of the profile, and where screenshots go.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "platform/windows.h"
@@ -18,6 +22,9 @@ struct ScratchProfile {
     ScratchProfile(const ScratchProfile&) = delete;
     ScratchProfile& operator=(const ScratchProfile&) = delete;
 
+    // Replaces the file with the program's section holding these lines (each ending CR LF).
+    void write(const std::string& section) const;
+
     std::string path;
 };
 
@@ -32,3 +39,45 @@ HWND createOwnerWindow(DWORD style);
 // Destroys a main window, if it is still there, and takes the quit message its destruction
 // posts, so that later message loops do not see it; the handle is then null.
 void destroyMainWindow(HWND& window);
+
+// These few are defined here, as the exchange bench builds sim_process.cpp without this
+// library.
+
+// The text of a dialog's control.
+inline std::string itemText(HWND dialog, int id)
+{
+    char buffer[512];
+    GetDlgItemText(dialog, id, buffer, sizeof buffer);
+    return buffer;
+}
+
+// A window's caption.
+inline std::string captionOf(HWND window)
+{
+    char buffer[256];
+    GetWindowText(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+// A key of the program's section in the profile; "<missing>" when it is not there.
+inline std::string profileValue(const char* key)
+{
+    char buffer[256];
+    GetProfileString("ZELK_REVUVODI", key, "<missing>", buffer, sizeof buffer);
+    return buffer;
+}
+
+// The folder for screenshots, <build>/screenshots, created on demand.
+inline std::string screenshotFolder()
+{
+    const char* build = std::getenv("REVUVODI_BUILD_DIR");
+    std::string folder = std::string(build ? build : ".") + "/screenshots";
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+// The path of a screenshot file in that folder, which then exists.
+inline std::string screenshotPath(const std::string& file)
+{
+    return screenshotFolder() + "/" + file;
+}

@@ -12,12 +12,12 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "link/at_exchange.h"
 #include "platform/testhooks.h"
+#include "program_fixture.h"
 #include "ui/program_handles.h"
 
 namespace
@@ -55,13 +55,6 @@ void startClocks(HWND dialog)
     run.cpuAtStart = processSeconds();
 }
 
-std::string dialogText(HWND dialog, int id)
-{
-    char buffer[512];
-    GetDlgItemText(dialog, id, buffer, sizeof buffer);
-    return buffer;
-}
-
 void saveScreenshot(HWND dialog, const char* name);
 void press();
 
@@ -70,14 +63,14 @@ const ExchangeRunOptions* current = nullptr;
 // Notes the end the moment the button reads "OK", then presses it.
 void noteEnd()
 {
-    if (run.outcome.ended || dialogText(run.dialog, ExchangeButton) != "OK")
+    if (run.outcome.ended || itemText(run.dialog, ExchangeButton) != "OK")
         return;
     run.outcome.ended = true;
     run.outcome.seconds = static_cast<double>(run.clock.nsecsElapsed()) / 1e9;
     run.outcome.cpuSeconds = processSeconds() - run.cpuAtStart;
-    run.outcome.status = dialogText(run.dialog, StatusField);
-    run.outcome.command = dialogText(run.dialog, CommandField);
-    run.outcome.reply = dialogText(run.dialog, ReplyField);
+    run.outcome.status = itemText(run.dialog, StatusField);
+    run.outcome.command = itemText(run.dialog, CommandField);
+    run.outcome.reply = itemText(run.dialog, ReplyField);
     saveScreenshot(run.dialog, current->screenshotEnd);
     press();
 }
@@ -111,17 +104,10 @@ void press()
 void saveScreenshot(HWND dialog, const char* name)
 {
     if (name != nullptr)
-        PlatformSaveScreenshot(dialog, (screenshotFolder() + "/" + name).c_str());
+        PlatformSaveScreenshot(dialog, screenshotPath(name).c_str());
 }
 
 } // namespace
-
-std::string screenshotFolder()
-{
-    std::string folder = buildDir() + "/screenshots";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 bool SimProcess::start(const std::vector<std::string>& options)
 {
@@ -205,7 +191,7 @@ ExchangeOutcome runExchange(const ExchangeRunOptions& options)
         noteEnd();
         if ((options.pressAfterMs >= 0 && elapsed >= options.pressAfterMs) ||
             elapsed >= options.limitMs) {
-            run.outcome.status = dialogText(run.dialog, StatusField);
+            run.outcome.status = itemText(run.dialog, StatusField);
             press();
         }
     });

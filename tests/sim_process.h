@@ -47,6 +47,3 @@ struct ExchangeRunOptions {
 // Runs the SEND dialog modally with the main window as owner, through the program's runner
 // or with the procedure wrapped so that ticks are counted.
 ExchangeOutcome runExchange(const ExchangeRunOptions& options);
-
-// The folder for screenshots, created on demand.
-std::string screenshotFolder();
