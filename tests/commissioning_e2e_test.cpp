@@ -95,33 +95,12 @@ class Commissioning : public testing::Test
         PlatformSetMessageBoxHook(nullptr);
         std::system(("rm -rf '" + lineDir + "'").c_str());
     }
-
-    // Runs the program's message loop until the main window is gone or the time is up.
-    static bool runUntilQuit(int limitMs)
-    {
-        bool timedOut = false;
-        QTimer::singleShot(limitMs, [&timedOut] {
-            timedOut = true;
-            if (IsWindow(mainWindow))
-                PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
-        });
-        MSG message;
-        while (GetMessage(&message, nullptr, 0, 0)) {
-            TranslateMessage(&message);
-            DispatchMessage(&message);
-        }
-        return !timedOut;
-    }
 };
 
 TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
 {
-    SimProcess eibSide, pcSide;
-    ASSERT_TRUE(eibSide.start({"--line", lineDir, "--area", "012", "--name", "eib"}));
-    ASSERT_TRUE(
-        pcSide.start({"--line", lineDir, "--area", "089", "--name", "pc", "--dial-delay", "300"}));
-    WriteProfileString("SerialDevices", "COM1", eibSide.slave.c_str());
-    WriteProfileString("SerialDevices", "COM2", pcSide.slave.c_str());
+    AdaptersOnOneLine adapters;
+    ASSERT_TRUE(adapters.start(lineDir));
 
     Commissioner person;
     PlatformSetDialogHook([&person](HWND dialog) { person.answer(dialog); });
@@ -144,7 +123,7 @@ TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
         QTimer::singleShot(200, [&, i] { next(i + 1); });
     };
     QTimer::singleShot(300, [&] { next(0); });
-    ASSERT_TRUE(runUntilQuit(60000)) << "the commissioning did not finish in time";
+    ASSERT_TRUE(runProgramUntilQuit(60000)) << "the commissioning did not finish in time";
 
     EXPECT_EQ(person.ends, (std::vector<std::string>{EibConfiguredText, ConnectedText}));
     EXPECT_EQ(profileValue("COM"), "COM2");
@@ -154,17 +133,17 @@ TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
     EXPECT_EQ(profileValue("PARA000"), "Anlage Nord");
     EXPECT_EQ(profileValue("Anlage Nord"), "X0 0 N012 M345 T00");
     EXPECT_EQ(profileValue("ISDN_NR"), "012 345");
-    EXPECT_EQ(eibSide.received().find("AT$M=345\nATS27=0S59=0S28=0S96=32S99=0&w \n") !=
+    EXPECT_EQ(adapters.eibSide.received().find("AT$M=345\nATS27=0S59=0S28=0S96=32S99=0&w \n") !=
                   std::string::npos,
               true);
-    EXPECT_NE(pcSide.received().find("ATD012 345\n"), std::string::npos);
+    EXPECT_NE(adapters.pcSide.received().find("ATD012 345\n"), std::string::npos);
 
     // A restart finds everything again and asks for nothing.
     CurrentSettings = CurrentSettingsRecord{};
     person.seen.clear();
     ASSERT_EQ(createMainWindow(instanceHandle), 1);
     QTimer::singleShot(300, [] { PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0); });
-    ASSERT_TRUE(runUntilQuit(10000));
+    ASSERT_TRUE(runProgramUntilQuit(10000));
     EXPECT_TRUE(person.seen.empty()) << person.seen.front();
     EXPECT_STREQ(CurrentSettings.portName, "COM2");
     EXPECT_STREQ(CurrentSettings.currentSetName, "Anlage Nord");

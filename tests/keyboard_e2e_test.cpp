@@ -131,31 +131,17 @@ class KeyboardCommissioning : public testing::Test
 
     bool runUntilQuit(int limitMs)
     {
-        bool timedOut = false;
-        QTimer::singleShot(limitMs, [&timedOut] {
-            timedOut = true;
-            if (IsWindow(mainWindow))
-                PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
-        });
         poll.start(25);
-        MSG message;
-        while (GetMessage(&message, nullptr, 0, 0)) {
-            TranslateMessage(&message);
-            DispatchMessage(&message);
-        }
+        bool quit = runProgramUntilQuit(limitMs);
         poll.stop();
-        return !timedOut;
+        return quit;
     }
 };
 
 TEST_F(KeyboardCommissioning, FromTheFirstStartToTheConnection)
 {
-    SimProcess eibSide, pcSide;
-    ASSERT_TRUE(eibSide.start({"--line", lineDir, "--area", "012", "--name", "eib"}));
-    ASSERT_TRUE(
-        pcSide.start({"--line", lineDir, "--area", "089", "--name", "pc", "--dial-delay", "300"}));
-    WriteProfileString("SerialDevices", "COM1", eibSide.slave.c_str());
-    WriteProfileString("SerialDevices", "COM2", pcSide.slave.c_str());
+    AdaptersOnOneLine adapters;
+    ASSERT_TRUE(adapters.start(lineDir));
 
     const std::string interfaceTitle = "Konfiguration ",
                       parameterTitle = "Parameter-Einstellungen ";
@@ -243,10 +229,10 @@ TEST_F(KeyboardCommissioning, FromTheFirstStartToTheConnection)
                            "d"),
               "X0 0 N089 M777 T20");
     EXPECT_EQ(profileValue("ISDN_NR"), "012 345");
-    EXPECT_NE(eibSide.received().find("AT$M=345\nATS27=0S59=1S28=0S96=32S99=0&w \n"),
+    EXPECT_NE(adapters.eibSide.received().find("AT$M=345\nATS27=0S59=1S28=0S96=32S99=0&w \n"),
               std::string::npos)
         << "the EIB side got the chosen set with its call-back mode";
-    EXPECT_NE(pcSide.received().find("ATD012 345\n"), std::string::npos);
+    EXPECT_NE(adapters.pcSide.received().find("ATD012 345\n"), std::string::npos);
 }
 
 TEST_F(KeyboardCommissioning, AClickOnTheMainWindowAfterABarButtonLeavesTheKeysWithItsDialog)

@@ -18,6 +18,7 @@
 #include "link/at_exchange.h"
 #include "platform/testhooks.h"
 #include "program_fixture.h"
+#include "resources/resource_ids.h"
 #include "ui/program_handles.h"
 
 namespace
@@ -144,6 +145,32 @@ bool SimProcess::start(const std::vector<std::string>& options)
     close(out[0]);
     slave = line;
     return pid > 0 && !slave.empty();
+}
+
+bool runProgramUntilQuit(int limitMs)
+{
+    bool timedOut = false;
+    QTimer::singleShot(limitMs, [&timedOut] {
+        timedOut = true;
+        if (IsWindow(mainWindow))
+            PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0);
+    });
+    MSG message;
+    while (GetMessage(&message, nullptr, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return !timedOut;
+}
+
+bool AdaptersOnOneLine::start(const std::string& lineDir)
+{
+    if (!eibSide.start({"--line", lineDir, "--area", "012", "--name", "eib"}) ||
+        !pcSide.start({"--line", lineDir, "--area", "089", "--name", "pc", "--dial-delay", "300"}))
+        return false;
+    WriteProfileString("SerialDevices", "COM1", eibSide.slave.c_str());
+    WriteProfileString("SerialDevices", "COM2", pcSide.slave.c_str());
+    return true;
 }
 
 void SimProcess::stop()

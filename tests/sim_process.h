@@ -23,6 +23,15 @@ struct SimProcess {
     ~SimProcess() { stop(); }
 };
 
+// The two adapters of a commissioning on one simulated ISDN line in lineDir: the EIB side
+// (area code 012) as COM1 and the PC side (089, whose dial is answered after 300 ms) as COM2
+// of the profile in use. False when either does not come up.
+struct AdaptersOnOneLine {
+    SimProcess eibSide;
+    SimProcess pcSide;
+    bool start(const std::string& lineDir);
+};
+
 struct ExchangeOutcome {
     bool ended = false;      // the button read "OK" before the time limit
     std::string status;      // control 104 at the end
@@ -43,6 +52,10 @@ struct ExchangeRunOptions {
     const char* screenshotRunning = nullptr; // file names under <build>/screenshots
     const char* screenshotEnd = nullptr;
 };
+
+// Runs the program's message loop until the main window is gone (true) or the time is up, when
+// the program is told to end as Beenden would (false).
+bool runProgramUntilQuit(int limitMs);
 
 // Runs the SEND dialog modally with the main window as owner, through the program's runner
 // or with the procedure wrapped so that ticks are counted.
