@@ -73,13 +73,9 @@ class Commissioning : public testing::Test
 {
   protected:
     ScratchProfile profile{"revuvodi-commission"};
-    std::string lineDir;
 
     void SetUp() override
     {
-        char dir[] = "/tmp/revuvodi-isdn-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        lineDir = dir;
         CurrentSettings = CurrentSettingsRecord{};
         instanceHandle = PlatformInstance();
         registerMainClass(instanceHandle);
@@ -93,14 +89,13 @@ class Commissioning : public testing::Test
     {
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
-        std::system(("rm -rf '" + lineDir + "'").c_str());
     }
 };
 
 TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
 {
     AdaptersOnOneLine adapters;
-    ASSERT_TRUE(adapters.start(lineDir));
+    ASSERT_TRUE(adapters.start());
 
     Commissioner person;
     PlatformSetDialogHook([&person](HWND dialog) { person.answer(dialog); });

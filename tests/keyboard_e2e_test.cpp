@@ -50,16 +50,12 @@ class KeyboardCommissioning : public testing::Test
 {
   protected:
     ScratchProfile profile{"revuvodi-keys"};
-    std::string lineDir;
     std::deque<Step> steps;
     std::vector<std::string> ends; // the status texts the exchanges ended with
     QTimer poll;
 
     void SetUp() override
     {
-        char dir[] = "/tmp/revuvodi-keys-isdn-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        lineDir = dir;
         CurrentSettings = CurrentSettingsRecord{};
         instanceHandle = PlatformInstance();
         registerMainClass(instanceHandle);
@@ -74,7 +70,6 @@ class KeyboardCommissioning : public testing::Test
     {
         poll.stop();
         PlatformSetMessageBoxHook(nullptr);
-        std::system(("rm -rf '" + lineDir + "'").c_str());
     }
 
     void next()
@@ -141,7 +136,7 @@ class KeyboardCommissioning : public testing::Test
 TEST_F(KeyboardCommissioning, FromTheFirstStartToTheConnection)
 {
     AdaptersOnOneLine adapters;
-    ASSERT_TRUE(adapters.start(lineDir));
+    ASSERT_TRUE(adapters.start());
 
     const std::string interfaceTitle = "Konfiguration ",
                       parameterTitle = "Parameter-Einstellungen ";

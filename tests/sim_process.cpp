@@ -163,14 +163,26 @@ bool runProgramUntilQuit(int limitMs)
     return !timedOut;
 }
 
-bool AdaptersOnOneLine::start(const std::string& lineDir)
+bool AdaptersOnOneLine::start()
 {
+    char dir[] = "/tmp/revuvodi-isdn-XXXXXX";
+    if (mkdtemp(dir) == nullptr)
+        return false;
+    lineDir = dir;
     if (!eibSide.start({"--line", lineDir, "--area", "012", "--name", "eib"}) ||
         !pcSide.start({"--line", lineDir, "--area", "089", "--name", "pc", "--dial-delay", "300"}))
         return false;
     WriteProfileString("SerialDevices", "COM1", eibSide.slave.c_str());
     WriteProfileString("SerialDevices", "COM2", pcSide.slave.c_str());
     return true;
+}
+
+AdaptersOnOneLine::~AdaptersOnOneLine()
+{
+    eibSide.stop();
+    pcSide.stop();
+    if (!lineDir.empty())
+        std::system(("rm -rf '" + lineDir + "'").c_str());
 }
 
 void SimProcess::stop()

@@ -23,13 +23,16 @@ struct SimProcess {
     ~SimProcess() { stop(); }
 };
 
-// The two adapters of a commissioning on one simulated ISDN line in lineDir: the EIB side
-// (area code 012) as COM1 and the PC side (089, whose dial is answered after 300 ms) as COM2
-// of the profile in use. False when either does not come up.
+// The two adapters of a commissioning on one simulated ISDN line (a scratch folder of its
+// own, removed with it): the EIB side (area code 012) as COM1 and the PC side (089, whose
+// dial is answered after 300 ms) as COM2 of the profile in use. start() is false when
+// either does not come up.
 struct AdaptersOnOneLine {
+    std::string lineDir;
     SimProcess eibSide;
     SimProcess pcSide;
-    bool start(const std::string& lineDir);
+    bool start();
+    ~AdaptersOnOneLine();
 };
 
 struct ExchangeOutcome {
