@@ -28,14 +28,6 @@
 namespace
 {
 
-int count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 const std::string oldProfile = "[Sec]\r\nK=old\r\n";
 
 class HostileProfile : public testing::Test
@@ -54,11 +46,7 @@ class HostileProfile : public testing::Test
         PlatformSetProfilePath(nullptr);
         PlatformSetProfileTempSeed(0);
         PlatformFailProfileWrites(0);
-        std::error_code ignored;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root, ignored);
+        removeTree(root);
     }
 
     static std::string get(const char* key)
@@ -79,11 +67,6 @@ struct HostileCase {
     bool saysWrite;                     // a line on stderr about writing
     std::vector<std::string> untouched; // paths (relative to the folder) left as they were
 };
-
-bool asRoot()
-{
-    return geteuid() == 0;
-}
 
 TEST_F(HostileProfile, NothingWaitsFollowsReplacesOrIsLost)
 {
@@ -223,8 +206,8 @@ TEST_F(HostileProfile, NothingWaitsFollowsReplacesOrIsLost)
         PlatformFailProfileWrites(0);
 
         EXPECT_LT(took, std::chrono::seconds(1));
-        EXPECT_EQ(count(said, "nicht gelesen"), c.saysRead ? 1 : 0) << said;
-        EXPECT_EQ(count(said, "nicht gespeichert"), c.saysWrite ? 1 : 0) << said;
+        EXPECT_EQ(occurrences(said, "nicht gelesen"), c.saysRead ? 1 : 0) << said;
+        EXPECT_EQ(occurrences(said, "nicht gespeichert"), c.saysWrite ? 1 : 0) << said;
         if (!said.empty()) {
             EXPECT_NE(said.find(folder), std::string::npos) << "the path is named: " << said;
         }
@@ -294,7 +277,7 @@ TEST_F(HostileProfile, FullDiskKeepsTheOldFileAndSaysItOnce)
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(WriteProfileString("Sec", "K", "new"));
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count(said, "\n"), 1) << said;
+    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
     EXPECT_NE(said.find(path), std::string::npos);
     EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
     EXPECT_EQ(readAll(path), oldProfile);

@@ -35,11 +35,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-bool asRoot()
-{
-    return geteuid() == 0;
-}
-
 // Root in a mount namespace of this test's own may mount a small tmpfs and read-only binds.
 bool canMount()
 {
@@ -150,11 +145,7 @@ class ProgramHostile : public testing::Test
     {
         for (const std::string& m : mounts)
             umount2(m.c_str(), MNT_DETACH);
-        std::error_code ignored;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root, ignored);
+        removeTree(root);
     }
 };
 
@@ -286,15 +277,9 @@ TEST_F(ProgramHostile, StartsEndsAndLeavesEverythingAsItWas)
         EXPECT_TRUE(program.running()) << "it runs after a second";
         EXPECT_EQ(program.end(), 0) << "SIGTERM ends it";
 
-        auto said = [&](const char* what) {
-            int k = 0;
-            for (auto at = program.said.find(what); at != std::string::npos;
-                 at = program.said.find(what, at + 1))
-                ++k;
-            return k;
-        };
-        EXPECT_EQ(said("nicht gelesen"), c.saysRead ? 1 : 0) << program.said;
-        EXPECT_EQ(said("nicht gespeichert"), c.saysWrite ? 1 : 0) << program.said;
+        EXPECT_EQ(occurrences(program.said, "nicht gelesen"), c.saysRead ? 1 : 0) << program.said;
+        EXPECT_EQ(occurrences(program.said, "nicht gespeichert"), c.saysWrite ? 1 : 0)
+            << program.said;
         if (c.reason != nullptr) {
             EXPECT_NE(program.said.find(c.reason), std::string::npos) << program.said;
         }

@@ -38,6 +38,30 @@ inline std::vector<std::string> lines(const std::string& text)
 }
 
 // A path's kind, mode, inode and bytes (of a regular file, or a symbolic link's target).
+// How often part stands in text.
+inline int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+inline bool asRoot()
+{
+    return geteuid() == 0;
+}
+
+// Removes a folder and all in it, also what a test made unreadable or unwritable.
+inline void removeTree(const std::string& root)
+{
+    std::error_code ignored;
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(root, ignored);
+}
+
 struct PathSeen {
     bool exists = false;
     mode_t mode = 0;
