@@ -145,6 +145,30 @@ bool IsComName(const std::string& name)
     return name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' && name[3] <= '9';
 }
 
+// Called outside the port table's lock: a tap may call the serial functions itself.
+static CommTap& commTap()
+{
+    static CommTap* tap = new CommTap;
+    return *tap;
+}
+
+void PlatformSetCommTap(CommTap tap)
+{
+    std::lock_guard guard(lock);
+    commTap() = std::move(tap);
+}
+
+static void Tap(bool sent, const void* bytes, int count)
+{
+    CommTap tap;
+    {
+        std::lock_guard guard(lock);
+        tap = commTap();
+    }
+    if (tap && count > 0)
+        tap(sent, static_cast<const char*>(bytes), static_cast<std::size_t>(count));
+}
+
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device)
 {
     std::lock_guard guard(lock);
@@ -442,6 +466,8 @@ struct Tapped {
 
 void Tell(int id, const Tapped& tapped, const void* bytes)
 {
+    if (tapped.event != 0)
+        Tap(tapped.event == COMM_TAP_SENT, bytes, tapped.count);
     COMMTAPPROC listener = tap;
     if (listener == nullptr)
         return;
