@@ -280,6 +280,22 @@ void writeNote(LPCSTR text)
     writeLine(stamp(std::chrono::system_clock::now(), false) + " -- " + programText(text));
 }
 
+// The header's port: the COM name and the device it led to, or that the profile names none.
+std::string portPart(const ExchangeSettingsUsed& used)
+{
+    if (used.portName[0] == '\0')
+        return programText(PortMissingText);
+    return programText(used.portName) + " = " +
+           programText(used.device[0] != '\0' ? used.device : noDeviceText);
+}
+
+std::string speedPart(const ExchangeSettingsUsed& used)
+{
+    if (used.baudText[0] == '\0')
+        return programText(SpeedMissingText);
+    return programText(used.baudText) + " Baud";
+}
+
 // What crosses the port while an exchange is recorded.
 void tapPort(int, int event, const char* bytes, int count)
 {
@@ -315,12 +331,9 @@ void beginExchangeLog(const ExchangeOutcome& outcome, const ExchangeSettingsUsed
         openFile(); // a full log moves on with the header's line
     exchangeLog.recording = true;
     SetCommTap(tapPort);
-    std::string header =
-        stamp(std::chrono::system_clock::now(), true) + " === revuvodi " REVUVODI_VERSION ", " +
-        programText(exchangeSideName(outcome.side)) + ", " + programText(used.portName) + " = " +
-        programText(used.device[0] != '\0' ? used.device : noDeviceText) + ", " +
-        programText(used.baudText) + " Baud";
-    writeLine(header);
+    writeLine(stamp(std::chrono::system_clock::now(), true) +
+              " === revuvodi " REVUVODI_VERSION ", " + programText(exchangeSideName(outcome.side)) +
+              ", " + portPart(used) + ", " + speedPart(used));
 }
 
 void noteExchangeLog(LPCSTR text)

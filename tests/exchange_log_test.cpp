@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "link/exchange_outcome.h"
+#include "link/exchange_record.h"
 #include "platform/comm.h"
 #include "platform/profile.h"
 #include "platform/testhooks.h"
@@ -238,6 +239,41 @@ TEST_F(ExchangeLog, UnwritableLogIsSaidOnceAndTheBytesStillGo)
     EXPECT_EQ(said[0].rfind("revuvodi: Protokoll " + log + " kann nicht geschrieben werden", 0), 0u)
         << said[0];
     EXPECT_EQ(device.received, "AT\nAT\n");
+}
+
+// An exchange that could not start because the profile lacks COM or BAUD says which, in its
+// header and its end, as the record describes it.
+TEST_F(ExchangeLog, HeaderAndEndSayWhatThePortLacks)
+{
+    const struct {
+        const char* port;
+        const char* speed;
+        const char* header; // after the side
+        const char* end;
+    } cases[] = {
+        {"", "9600", "COM fehlt im Profil, 9600 Baud", "nicht gestartet: COM fehlt im Profil"},
+        {"COM1", "", "COM1 = /dev/serial/by-id/usb-adapter-if00, BAUD fehlt im Profil",
+         "nicht gestartet: BAUD fehlt im Profil"},
+        {"", "", "COM fehlt im Profil, BAUD fehlt im Profil",
+         "nicht gestartet: COM und BAUD fehlen im Profil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + "|" + c.speed);
+        std::remove(log.c_str());
+        CurrentSettings = CurrentSettingsRecord{};
+        copyField(CurrentSettings.portName, c.port);
+        copyField(CurrentSettings.baudText, c.speed);
+        beginLog(EibSide, c.port, c.speed);
+        ExchangeOutcome outcome{};
+        outcome.kind = PortNotConfigured;
+        copyField(outcome.detail, missingPortText());
+        endExchangeLog(outcome);
+        std::vector<std::string> got = lines(readAll(log));
+        ASSERT_EQ(got.size(), 2u) << readAll(log);
+        EXPECT_EQ(got[0].substr(got[0].find(" === ")),
+                  " === revuvodi " REVUVODI_VERSION ", EIB-Seite, " + std::string(c.header));
+        EXPECT_EQ(got[1].substr(got[1].find(" == ")), " == " + std::string(c.end));
+    }
 }
 
 } // namespace
