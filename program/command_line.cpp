@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program's command line, read before any window system is touched: help, version, the
-// port overview and mapping, another profile, and the exchange without a window. The
+// port overview and mapping, another profile, the exchange and the check without a window. The
 // platform parses it from the table below; what each option does is decided here.
 #include <cstdio>
 #include <cstring>
@@ -41,27 +41,43 @@ const char helpText[] =
     "      --profile DATEI    dieses Profil (wie $REVUVODI_WIN_INI)\n"
     "      --send pc|eib      konfiguriert den Trivo21 der PC-Seite (und w\xC3\xA4hlt) oder der\n"
     "                         EIB-Seite ohne Fenster; jede Statusmeldung eine Zeile\n"
+    "      --check eib        pr\xC3\xBC"
+    "ft ohne Fenster, ob der Trivo21 der EIB-Seite h\xC3\xA4lt,\n"
+    "                         was die aktuelle Konfiguration schreiben w\xC3\xBCrde; schreibt\n"
+    "                         selbst nichts (kein AT&F, kein &w, kein ATD)\n"
     "\n"
     "Exit-Status von --send: 0 erfolgreich, 1 fehlgeschlagen, 2 nicht gestartet,\n"
-    "130 oder 143 durch SIGINT oder SIGTERM beendet.\n"
+    "130 oder 143 durch SIGINT oder SIGTERM beendet. Von --check: 0 alles stimmt,\n"
+    "1 abweichend oder nicht lesbar, 2 nicht gestartet, 130 oder 143 wie --send.\n"
     "Die Optionen von Qt (-platform, -style, ...) gelten weiter.\n"
     "Protokoll jedes Austauschs: $XDG_STATE_HOME/revuvodi/exchange.log\n"
     "(sonst ~/.local/state/revuvodi/exchange.log)\n";
 const char unknownOptionFormat[] = "unbekannte Option \xE2\x80\x9E%s\xE2\x80\x9C";
 const char valueMissingFormat[] = "\xE2\x80\x9E%s\xE2\x80\x9C braucht einen Wert";
 const char unexpectedArgumentFormat[] = "unerwartetes Argument \xE2\x80\x9E%s\xE2\x80\x9C";
-const char oneActionText[] = "--ports, --map und --send gehen nur einzeln";
+const char oneActionText[] = "--ports, --map, --send und --check gehen nur einzeln";
 const char profileFileMissingText[] = "--profile braucht eine Datei";
 const char wrongSideFormat[] = "--send erwartet pc oder eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
+const char wrongCheckFormat[] = "--check erwartet eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
 const char noScreenText[] =
     "revuvodi: kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt);\n"
-    "ohne Fenster gehen --send pc|eib, --ports und --map. Hilfe: revuvodi --help\n";
+    "ohne Fenster gehen --send pc|eib, --check eib, --ports und --map.\n"
+    "Hilfe: revuvodi --help\n";
 
-enum OptionIndex { HelpOption, VersionOption, PortsOption, MapOption, ProfileOption, SendOption };
+enum OptionIndex {
+    HelpOption,
+    VersionOption,
+    PortsOption,
+    MapOption,
+    ProfileOption,
+    SendOption,
+    CheckOption,
+};
 
 CommandOption options[] = {
     {"h,help", FALSE, 0, nullptr}, {"v,version", FALSE, 0, nullptr}, {"ports", FALSE, 0, nullptr},
     {"map", TRUE, 0, nullptr},     {"profile", TRUE, 0, nullptr},    {"send", TRUE, 0, nullptr},
+    {"check", TRUE, 0, nullptr},
 };
 
 int wrongCall(const char* format, const char* what)
@@ -95,6 +111,15 @@ int sendWithoutWindow(int argc, char** argv)
     return runExchangeWithoutWindow(side);
 }
 
+int checkWithoutWindow(int argc, char** argv)
+{
+    if (sideNamed(options[CheckOption].value) != EibSide)
+        return wrongCall(wrongCheckFormat, options[CheckOption].value);
+    instanceHandle = PlatformStartWindowless(argc, argv);
+    connectExchangeHost();
+    return runCheckWithoutWindow();
+}
+
 } // namespace
 
 int ProgramCommandLine(int argc, char** argv)
@@ -113,9 +138,10 @@ int ProgramCommandLine(int argc, char** argv)
         std::puts("revuvodi " REVUVODI_VERSION);
         return 0;
     }
-    int actions =
-        (given(PortsOption) ? 1 : 0) + (given(MapOption) ? 1 : 0) + (given(SendOption) ? 1 : 0);
-    if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1)
+    int actions = (given(PortsOption) ? 1 : 0) + (given(MapOption) ? 1 : 0) +
+                  (given(SendOption) ? 1 : 0) + (given(CheckOption) ? 1 : 0);
+    if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1 ||
+        options[CheckOption].given > 1)
         return wrongCall("%s", oneActionText);
     if (given(ProfileOption)) {
         if (options[ProfileOption].value[0] == '\0')
@@ -134,6 +160,8 @@ int ProgramCommandLine(int argc, char** argv)
         return PlatformMapPort(options[MapOption].value);
     if (given(SendOption))
         return sendWithoutWindow(argc, argv);
+    if (given(CheckOption))
+        return checkWithoutWindow(argc, argv);
     if (!PlatformWindowSystemNamed()) {
         std::fputs(noScreenText, stderr);
         return 2;

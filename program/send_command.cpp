@@ -129,14 +129,12 @@ void sayNumberMissing()
         ReportProblem(missingNumberText());
 }
 
-} // namespace
-
-int runExchangeWithoutWindow(int side)
+int runWithoutWindow(DLGPROC procedure)
 {
     loadSettings(mainWindow);
     loadPortSettings();
     run = WindowlessRun{};
-    run.side = side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
+    run.side = procedure;
     run.status = 2; // until the exchange has come to an end
     ExchangeHostRecord window = ExchangeHost;
     ExchangeHost.offerInterfaceDialog = sayPortNotConfigured;
@@ -144,4 +142,16 @@ int runExchangeWithoutWindow(int side)
     runDialog("Send", windowlessExchangeProc);
     ExchangeHost = window;
     return run.status;
+}
+
+} // namespace
+
+int runExchangeWithoutWindow(int side)
+{
+    return runWithoutWindow(side == PcSide ? pcSideExchangeProc : eibSideExchangeProc);
+}
+
+int runCheckWithoutWindow()
+{
+    return runWithoutWindow(eibCheckProc);
 }

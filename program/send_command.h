@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// One exchange without a window, for `revuvodi --send pc|eib`.
+// One exchange without a window, for `revuvodi --send pc|eib` and `revuvodi --check eib`.
 #pragma once
 
 // Runs the SEND dialog with the side's own procedure and engine (PcSide or EibSide), unseen,
@@ -9,3 +9,7 @@
 // the exit status: 0 the exchange succeeded, 1 it failed, 2 it could not start, 128 + the
 // signal when one ended it.
 int runExchangeWithoutWindow(int side);
+// The check of the EIB side's adapter in the same way, for `revuvodi --check eib`: 0 the
+// adapter holds what the current set would write, 1 it differs or could not be read, 2 the
+// check could not start, 128 + the signal when one ended it.
+int runCheckWithoutWindow();

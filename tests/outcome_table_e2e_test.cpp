@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Every way an exchange ends, through the engine against the simulated adapter, as each
 // reader of its record sees it: the outcome kind, the end text the dialog shows, the
-// exchange log's end line, and the exit status of `revuvodi --send`. Each row runs twice at
-// once: as the program's process without a display, and as the SEND dialog in this process.
-// A reader of the record that comes later (the history) is one more column and one more check.
+// exchange log's end line, and the exit status of `revuvodi --send` (or `--check`). Each row runs
+// twice at once: as the program's process without a display, and as the SEND dialog in this
+// process. A reader of the record that comes later (the history) is one more column and one more
+// check.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -20,11 +21,13 @@
 
 #include "link/adapter_port.h"
 #include "link/at_exchange.h"
+#include "link/eib_check.h"
 #include "link/exchange_dialog.h"
 #include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "program_fixture.h"
 #include "settings/profile_store.h"
@@ -50,7 +53,16 @@ struct OutcomeRow {
     const char* logEnd;  // after "== ", as the log escapes it
     int exitStatus;
     Offered offered; // the settings dialog the window offers instead of starting
+    ExchangeAction action = ConfigureAction;
+    const char* stored = nullptr; // the adapter's stored profile at power-up (--store)
 };
+
+// What the set "Anlage" with T00 writes into the EIB side's adapter, as the simulator stores
+// it, and the same with S59 changed behind the program's back.
+const char storedAsConfigured[] = "revuvodi-adapter-sim stored profile 1\necho=0\nquiet=0\n"
+                                  "verbose=1\nmsn=345\ns27=0\ns28=0\ns59=0\ns96=32\ns99=0\n";
+const char storedWithS59Changed[] = "revuvodi-adapter-sim stored profile 1\necho=0\nquiet=0\n"
+                                    "verbose=1\nmsn=345\ns27=0\ns28=0\ns59=1\ns96=32\ns99=0\n";
 
 const OutcomeRow rows[] = {
     {"EibConfigured",
@@ -198,6 +210,47 @@ const OutcomeRow rows[] = {
      "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
      2,
      ParameterDialog},
+    {"CheckMatches",
+     EibSide,
+     {},
+     Complete,
+     "00",
+     false,
+     CheckMatches,
+     CheckMatchesText,
+     "Trivo21 stimmt mit der Konfiguration \xC3\xBC"
+     "berein",
+     0,
+     NoDialog,
+     CheckAction,
+     storedAsConfigured},
+    {"CheckDiffers",
+     EibSide,
+     {},
+     Complete,
+     "00",
+     false,
+     CheckDiffers,
+     "Trivo21 weicht von der Konfiguration ab:\r\nS59 ist 1, erwartet 0",
+     "Trivo21 weicht von der Konfiguration ab:\\r\\nS59 ist 1, erwartet 0",
+     1,
+     NoDialog,
+     CheckAction,
+     storedWithS59Changed},
+    {"CheckUnreadable",
+     EibSide,
+     {"--eib", "missing"},
+     Complete,
+     "00",
+     false,
+     CheckUnreadable,
+     "Trivo21 konnte nicht gepr\xFC"
+     "ft werden:\r\nkeine S96-Zeile in AT&V",
+     "Trivo21 konnte nicht gepr\xC3\xBC"
+     "ft werden:\\r\\nkeine S96-Zeile in AT&V",
+     1,
+     NoDialog,
+     CheckAction},
 };
 
 // Waits for a condition, processing nothing else, up to the deadline.
@@ -308,17 +361,25 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         return path;
     }
 
-    // An adapter of its own for one way of running the row, or a device that is not there.
-    std::string deviceFor(SimProcess& adapter)
+    // An adapter of its own for one way of running the row (with its stored profile, where
+    // the row has one), or a device that is not there.
+    std::string deviceFor(SimProcess& adapter, const std::string& name)
     {
-        if (GetParam().simOptions.empty())
+        const OutcomeRow& row = GetParam();
+        if (row.simOptions.empty() && row.stored == nullptr)
             return folder + "/ttyUSB9";
-        return adapter.start(GetParam().simOptions) ? adapter.slave : "";
+        std::vector<std::string> options = row.simOptions;
+        if (row.stored != nullptr) {
+            writeAll(folder + "/" + name + ".profile", row.stored);
+            options.insert(options.end(), {"--store", folder + "/" + name + ".profile"});
+        }
+        return adapter.start(options) ? adapter.slave : "";
     }
 
     pid_t startSend(const std::string& profile, const std::string& out, const std::string& err)
     {
         const char* side = GetParam().side == PcSide ? "pc" : "eib";
+        const char* action = GetParam().action == CheckAction ? "--check" : "--send";
         std::string state = folder + "/cli-state";
         pid_t pid = fork();
         if (pid == 0) {
@@ -332,7 +393,7 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
             dup2(o, 1);
             dup2(e, 2);
             std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send", side,
+            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -351,7 +412,9 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         ExchangeHost.offerParameterDialog = [] { *shown = ParameterDialog; };
         drive = DialogDrive{};
         drive.row = &GetParam();
-        drive.side = GetParam().side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
+        drive.side = GetParam().action == CheckAction ? eibCheckProc
+                     : GetParam().side == PcSide      ? pcSideExchangeProc
+                                                      : eibSideExchangeProc;
         DLGPROC procedure = MakeProcInstance(drivenProc, instanceHandle);
         DialogBox(instanceHandle, "Send", mainWindow, procedure);
         FreeProcInstance(procedure);
@@ -366,7 +429,7 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
 
     // The program as a process without a display, with an adapter of its own.
     SimProcess cliAdapter;
-    std::string cliDevice = deviceFor(cliAdapter);
+    std::string cliDevice = deviceFor(cliAdapter, "cli");
     ASSERT_FALSE(cliDevice.empty());
     std::string out = folder + "/stdout", err = folder + "/stderr";
     pid_t cli = startSend(writeProfile("cli.ini", cliDevice), out, err);
@@ -379,13 +442,14 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
 
     // Meanwhile the SEND dialog in this process, with another adapter.
     SimProcess dialogAdapter;
-    std::string dialogDevice = deviceFor(dialogAdapter);
+    std::string dialogDevice = deviceFor(dialogAdapter, "dialog");
     ASSERT_FALSE(dialogDevice.empty());
     DialogSeen seen = runDialog(writeProfile("dialog.ini", dialogDevice));
 
     EXPECT_FALSE(exchangeRecordOpen());
     EXPECT_EQ(CurrentOutcome.kind, row.kind);
     EXPECT_EQ(CurrentOutcome.side, row.side);
+    EXPECT_EQ(CurrentOutcome.action, row.action);
     EXPECT_STREQ(CurrentOutcome.endText, row.endText);
     EXPECT_EQ(seen.endText, row.cancelWhenDialled ? "" : row.endText) << "what the dialog shows";
     EXPECT_EQ(seen.cancelled, row.cancelWhenDialled);
@@ -398,11 +462,11 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), row.exitStatus) << readAll(out) << readAll(err);
     EXPECT_EQ(logEnd(folder + "/cli-state/revuvodi/exchange.log"), row.logEnd);
-    // Its last line on stdout is the record's end text, where the dialog shows one.
+    // Its last line on stdout is the record's end text (in UTF-8), where the dialog shows one.
     std::vector<std::string> printed = lines(readAll(out));
     if (row.endText[0] != '\0') {
         ASSERT_FALSE(printed.empty()) << readAll(err);
-        EXPECT_EQ(printed.back(), lines(row.endText).back()) << readAll(out);
+        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back().c_str())) << readAll(out);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link/eib_check.h"
 #include "program/protocol.h"
 #include "revuvodi_version.h"
 #include "tests/pdf_reader.h"
@@ -92,8 +93,10 @@ ProtocolRow row(short side, short kind, std::int64_t at, short action = Configur
         set(r.outcome.eibLine, "S96:000 EIB-Protokoll disabled");
         set(r.outcome.endText, "Trivo21 erlaubt EIB-Protokoll nicht");
         break;
-    case CheckMatches: set(r.outcome.endText, "Trivo21 entspricht der Konfiguration"); break;
-    case CheckDiffers: set(r.outcome.endText, "S59 ist 0, erwartet 2"); break;
+    case CheckMatches: set(r.outcome.endText, CheckMatchesText); break;
+    case CheckDiffers:
+        set(r.outcome.endText, "Trivo21 weicht von der Konfiguration ab:\r\nS59 ist 0, erwartet 2");
+        break;
     case PortNotOpened:
         set(r.outcome.detail, "kann COM2 nicht \xF6"
                               "ffnen");
@@ -107,7 +110,7 @@ struct VerdictCase {
     std::vector<ProtocolRow> rows;
     bool complete;
     short eib, pc;
-    std::vector<const char*> lines; // the verdict's lines
+    std::vector<std::string> lines; // the verdict's lines
 };
 
 std::vector<std::string> verdictLines(const char* text)
@@ -134,6 +137,21 @@ const char EibNotYet[] = "EIB-Seite: noch nicht konfiguriert";
 const char PcNotYet[] = "PC-Seite: noch nicht konfiguriert, keine Verbindung aufgebaut";
 const char Partly[] =
     "Hinweis: Nicht alle Einstellungen sind bei der Firmware der EIB-Seite aktiv.";
+
+// The line that tells a check of the EIB side beside the verdict.
+std::string checkedLine(std::int64_t at, const char* outcome)
+{
+    char when[40];
+    return std::string("Pr\xFC"
+                       "fung der EIB-Seite am ") +
+           formatWhen(at, when, sizeof when) + ": " + outcome;
+}
+const std::string differsAfter = checkedLine(Morning + 2 * Minute, "Trivo21 weicht von der "
+                                                                   "Konfiguration ab: \x96 S59 "
+                                                                   "ist 0, erwartet 2");
+const std::string differsFirst = checkedLine(Morning, "Trivo21 weicht von der Konfiguration ab: "
+                                                      "\x96 S59 ist 0, erwartet 2");
+const std::string matchesFirst = checkedLine(Morning, CheckMatchesText);
 
 TEST(ProtocolVerdict, FromTheSetsExchanges)
 {
@@ -184,13 +202,15 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
          SideDone,
          SideDone,
          {Complete}},
+        // A check writes nothing: the side stays as its configuration left it, and the check
+        // is told beside the verdict.
         {"a check finds a difference",
          {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
           row(EibSide, CheckDiffers, Morning + 2 * Minute, CheckAction)},
-         false,
-         SideFailed,
+         true,
          SideDone,
-         {Open, "EIB-Seite: S59 ist 0, erwartet 2"}},
+         SideDone,
+         {Complete, differsAfter}},
         {"a check that read nothing changes nothing",
          {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
           row(EibSide, Cancelled, Morning + 2 * Minute, CheckAction)},
@@ -201,10 +221,16 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
         {"a matching check without a configuration recorded",
          {row(EibSide, CheckMatches, Morning, CheckAction),
           row(PcSide, Connected, Morning + Minute)},
-         true,
+         false,
+         SideNotDone,
          SideDone,
-         SideDone,
-         {Complete}},
+         {Open, EibNotYet, matchesFirst}},
+        {"a failed configuration, then a check that differs",
+         {row(EibSide, TimedOut, Morning), row(EibSide, CheckDiffers, Morning, CheckAction)},
+         false,
+         SideFailed,
+         SideNotDone,
+         {Open, "EIB-Seite: Trivo21 konnte nicht konfiguriert werden", PcNotYet, differsFirst}},
         {"configured again after a difference",
          {row(EibSide, CheckDiffers, Morning, CheckAction),
           row(EibSide, EibConfigured, Morning + Minute), row(PcSide, Connected, Morning + Minute)},
@@ -219,9 +245,7 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
         EXPECT_EQ(verdict.complete, c.complete) << c.name;
         EXPECT_EQ(verdict.eibState, c.eib) << c.name;
         EXPECT_EQ(verdict.pcState, c.pc) << c.name;
-        EXPECT_EQ(verdictLines(verdict.text),
-                  std::vector<std::string>(c.lines.begin(), c.lines.end()))
-            << c.name;
+        EXPECT_EQ(verdictLines(verdict.text), c.lines) << c.name;
     }
 }
 
