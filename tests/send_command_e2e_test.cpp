@@ -21,6 +21,7 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program/send_command.h"
 #include "program_fixture.h"
 #include "revuvodi_version.h"
 #include "settings/current_settings.h"
@@ -29,7 +30,6 @@
 #include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
-#include "ui/send_command.h"
 
 namespace
 {
@@ -204,7 +204,7 @@ TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
         writeProfile(dialogAdapter.slave);
         loadSettings(mainWindow);
         loadPortSettings();
-        ExchangeOutcome dialog;
+        DialogRun dialog;
         Paced fromDialog = paced([&] { dialog = runExchange({side.runner}); });
         ASSERT_TRUE(dialog.ended);
         EXPECT_EQ(dialog.status, side.endText);
