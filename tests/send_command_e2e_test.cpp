@@ -382,8 +382,10 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
 
     ProgramRun mapped = runProgram({"--profile", profile, "--map", "com2=" + missing}, state);
     EXPECT_EQ(mapped.status, 0) << mapped.err;
+    const std::string notPresent = missing + " ist nicht vorhanden: Kabel pr\xC3\xBC"
+                                             "fen";
     EXPECT_EQ(mapped.out, "COM2 = " + missing + ", eingetragen in " + profile +
-                              "\nZustand: " + missing + " ist nicht vorhanden\n");
+                              "\nZustand: " + notPresent + ", siehe revuvodi --ports\n");
     std::string text = readAll(profile);
     EXPECT_NE(text.find("[ZELK_REVUVODI]\r\nCOM=COM1\r\n"), std::string::npos)
         << "the rest of the file as it was";
@@ -395,8 +397,7 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
     ASSERT_GE(shown.size(), 5u) << ports.out;
     EXPECT_EQ(shown[0], "Profil: " + profile);
     EXPECT_EQ(shown[1], "COM1 = " + adapter.slave + " ([SerialDevices]): nutzbar");
-    EXPECT_EQ(shown[2],
-              "COM2 = " + missing + " ([SerialDevices]): " + missing + " ist nicht vorhanden");
+    EXPECT_EQ(shown[2], "COM2 = " + missing + " ([SerialDevices]): " + notPresent);
     EXPECT_EQ(shown[3].rfind("COM3 = /dev/ttyS2 (Voreinstellung): ", 0), 0u) << shown[3];
 
     const struct {
