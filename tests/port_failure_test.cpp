@@ -52,7 +52,7 @@ class PortFailure : public testing::Test
     {
         PlatformSetDialogHook(nullptr);
         PlatformSetProfilePath(nullptr);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        removeTree(folder);
     }
 };
 

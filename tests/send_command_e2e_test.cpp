@@ -143,7 +143,7 @@ class SendCommand : public testing::Test
     {
         PlatformSetMessageBoxHook(nullptr);
         PlatformSetProfilePath(nullptr);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        removeTree(folder);
     }
 
     // The settings both ways of running read: port, speed, the PC side's number, timers and
@@ -163,7 +163,7 @@ class SendCommand : public testing::Test
                     const std::function<bool()>& signalWhen = nullptr)
     {
         std::string state = folder + "/cli-state";
-        std::system(("mkdir -p '" + state + "'").c_str());
+        std::filesystem::create_directories(state);
         return runProgram({"--profile", profile, "--send", side}, state, signal, signalWhen);
     }
     std::string cliLog() { return readAll(folder + "/cli-state/revuvodi/exchange.log"); }
