@@ -91,7 +91,8 @@ bool eibDone(short kind)
     return kind == EibConfigured || kind == EibConfiguredPartly;
 }
 
-// The outcome's text on one line: the lines of a multi-line end text joined by " \x96 ".
+// The outcome's text on one line: the lines of a multi-line end text joined by " \x96 ", or by
+// a blank after a line that ends in a colon (a check's differences follow their heading).
 void oneLine(const ExchangeOutcome& outcome, char* text, int size)
 {
     char described[600];
@@ -100,8 +101,9 @@ void oneLine(const ExchangeOutcome& outcome, char* text, int size)
     int used = 0;
     for (const char* p = described; *p != '\0';) {
         const bool lineBreak = p[0] == '\r' && p[1] == '\n';
-        const char* piece = lineBreak ? joint : p;
-        const int length = lineBreak ? 3 : 1;
+        const bool afterColon = lineBreak && p > described && p[-1] == ':';
+        const char* piece = afterColon ? " " : lineBreak ? joint : p;
+        const int length = afterColon ? 1 : lineBreak ? 3 : 1;
         if (used + length > size - 1)
             break;
         std::memcpy(text + used, piece, static_cast<std::size_t>(length));

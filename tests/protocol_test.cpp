@@ -146,11 +146,11 @@ std::string checkedLine(std::int64_t at, const char* outcome)
                        "fung der EIB-Seite am ") +
            formatWhen(at, when, sizeof when) + ": " + outcome;
 }
-const std::string differsAfter = checkedLine(Morning + 2 * Minute, "Trivo21 weicht von der "
-                                                                   "Konfiguration ab: \x96 S59 "
-                                                                   "ist 0, erwartet 2");
-const std::string differsFirst = checkedLine(Morning, "Trivo21 weicht von der Konfiguration ab: "
-                                                      "\x96 S59 ist 0, erwartet 2");
+const std::string differsAfter =
+    checkedLine(Morning + 2 * Minute, "Trivo21 weicht von der Konfiguration ab: S59 ist 0, "
+                                      "erwartet 2");
+const std::string differsFirst =
+    checkedLine(Morning, "Trivo21 weicht von der Konfiguration ab: S59 ist 0, erwartet 2");
 const std::string matchesFirst = checkedLine(Morning, CheckMatchesText);
 
 TEST(ProtocolVerdict, FromTheSetsExchanges)
@@ -455,6 +455,35 @@ TEST_F(ProtocolPdf, FileNotWritable)
 }
 
 // The protocol as a picture, for people to look at.
+// A check after the commissioning is shown as a check: in the side's block, beside the verdict
+// and in the list, while the side stays as its configuration left it.
+TEST_F(ProtocolPdf, ALaterCheckIsShownAsACheck)
+{
+    const std::vector<ProtocolRow> rows = {
+        row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
+        row(EibSide, CheckDiffers, Morning + 2 * Minute, CheckAction)};
+    const std::string text = protocolText(rows);
+    expectInOrder(text, {
+                            "EIB-Seite",
+                            "Konfiguration am 25.12.2026 10:00:00",
+                            "Trivo21 erfolgreich konfiguriert",
+                            "ATS27=0S59=2S28=0S96=32S99=0&w",
+                            "Letzte Prüfung:",
+                            "25.12.2026 10:02:00",
+                            "Trivo21 weicht von der Konfiguration ab:",
+                            "S59 ist 0, erwartet 2",
+                            "PC-Seite",
+                            "Inbetriebnahme abgeschlossen: EIB-Seite konfiguriert, PC-Seite",
+                            "Prüfung der EIB-Seite am 25.12.2026 10:02:00: Trivo21 weicht",
+                            "Konfiguration ab: S59 ist 0,",
+                            "Alle Vorgänge dieser Anlage",
+                            "25.12.2026 10:02:00",
+                            "Prüfung",
+                        });
+    const std::string pdf = folder + "/protokoll.pdf";
+    EXPECT_FALSE(pdfPicture(pdf, 100, screenshotPath("protocol_with_check.png")).isNull());
+}
+
 TEST_F(ProtocolPdf, FirstPageAsAPicture)
 {
     const std::vector<ProtocolRow> rows = {row(EibSide, EibConfiguredPartly, Morning),
