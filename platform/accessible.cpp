@@ -596,9 +596,11 @@ void announceTo(PlatformWindow* target, const QStringList& texts)
         scheduleFlush(target);
 }
 
+// Nothing is kept or scheduled while no assistive technology listens.
 void announce(PlatformWindow* window, const QString& text)
 {
-    announceTo(announcingWindow(window), QStringList{text});
+    if (QAccessible::isActive())
+        announceTo(announcingWindow(window), QStringList{text});
 }
 
 // Says what is pending, once, as one text: the notification shows itself anew. Said once the
