@@ -1245,8 +1245,9 @@ BOOL PlatformSetTextRegion(HWND handle, int id, const RECT* rect, LPCSTR text, U
 
 BOOL PlatformAnnounce(HWND handle, LPCSTR text)
 {
-    PlatformWindow* window = platformLive(handle);
-    if (window == nullptr)
+    PlatformWindow* window =
+        handle != nullptr ? platformLive(handle) : platformWindowOf(QApplication::activeWindow());
+    if (window == nullptr || !window->alive)
         return FALSE;
     announce(window, spoken(text ? text : ""));
     return TRUE;

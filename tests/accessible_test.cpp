@@ -374,7 +374,8 @@ class AccessibleExchange : public ExchangeTest
 };
 
 // The exchange dialog's fields are named; the gauge is a progress bar whose value is the
-// cells it shows coloured, all the way to the full bar but one.
+// cells it shows coloured, all the way to the full bar but one, and which says what its
+// colour means.
 TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
 {
     open();
@@ -402,10 +403,12 @@ TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(gauge->minimumValue().toInt(), 0);
     EXPECT_EQ(gauge->maximumValue().toInt(), GaugeCells);
+    QAccessibleInterface* bar = accessibleOf(GetDlgItem(dialog, GaugeControl));
     tick(40);
     const int value = gauge->currentValue().toInt();
     EXPECT_GT(value, 1);
     expectGaugeShows(value);
+    EXPECT_EQ(bar->text(QAccessible::Description).toStdString(), "läuft");
     // Focus changes advance the count but draw nothing: the value stays what is shown.
     PlatformProcessEvents(10); // the dialog becomes active, and focus changes are drawn
     for (int i = 0; i < 6; ++i) {
@@ -417,6 +420,8 @@ TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
     ASSERT_GT(runToEnd(), 0);
     EXPECT_EQ(gauge->currentValue().toInt(), GaugeCells - 1);
     expectGaugeShows(gauge->currentValue().toInt());
+    EXPECT_EQ(bar->text(QAccessible::Description).toStdString(), "fertig");
+    EXPECT_EQ(bar->text(QAccessible::Value).toStdString(), "fertig");
 }
 
 } // namespace

@@ -359,7 +359,7 @@ DIALOGS = [
         ("push button", "Abbrechen", [], ""),
         ("text", "Gesendeter Befehl", [], ""),
         ("text", "Antwort des Trivo21", [], ""),
-        ("progress bar", "Fortschritt", [], ""),
+        ("progress bar", "Fortschritt", [], "läuft"),
         ("text", "Meldung", [], ""),
     ]),
 ]
@@ -374,6 +374,11 @@ class Dialogs(ReaderTest):
             with self.subTest(caption):
                 dialog = self.open_dialog(caption, *keys)
                 try:
+                    # The gauge says what it shows from its first drawing on.
+                    try:
+                        wait_for(lambda: self.tree(dialog) == controls, "controls as expected")
+                    except AssertionError:
+                        pass  # the comparison below shows how they differ
                     self.assertEqual(self.tree(dialog), controls)
                     self.check_labels_name_back(dialog)
                 finally:
@@ -435,9 +440,9 @@ PC_SIDE = ("Senden zum Trivo21", ["F10", "Return", "Down", "Down", "Return"])
 
 class ExchangeEnd(ReaderTest):
     """One exchange to its end: the end text is announced once, with the button's new name,
-    and the focus stays on the button."""
+    the focus stays on the button, and the gauge says what its colour means."""
 
-    def expect_end(self, side, text):
+    def expect_end(self, side, text, meaning):
         caption, keys = side
         dialog = self.open_dialog(caption, *keys)
         button = children(dialog)[0]
@@ -445,8 +450,11 @@ class ExchangeEnd(ReaderTest):
         wait_for(lambda: end in self.events.announcements(), "announcement of the end")
         self.assertEqual(button.get_name(), "OK")
         self.assertTrue(states(button).contains(STATE.FOCUSED))
-        status = [node for node in children(dialog) if node.get_name() == "Meldung"][0]
-        self.assertEqual(text_of(status), text)
+        by_name = {node.get_name(): node for node in children(dialog)}
+        self.assertEqual(text_of(by_name["Meldung"]), text)
+        gauge = by_name["Fortschritt"]
+        self.assertEqual(gauge.get_description(), meaning)
+        self.assertEqual((gauge.get_current_value(), gauge.get_maximum_value()), (21, 22))
         self.close_dialog("Return")
         said = self.events.announcements()
         self.assertEqual(said[-1], end, said)
@@ -456,21 +464,21 @@ class ExchangeEnd(ReaderTest):
 class EibSideConfigured(ExchangeEnd):
     def test_success_is_announced(self):
         self.expect_end(EIB_SIDE, "Trivo21 erfolgreich konfiguriert\n"
-                        "Terminaladapter kann jetzt an EIB angeschlossen werden")
+                        "Terminaladapter kann jetzt an EIB angeschlossen werden", "fertig")
 
 
 class EibSideTimedOut(ExchangeEnd):
     eib_options = ["--fault", "silence"]
 
     def test_the_time_out_is_announced(self):
-        self.expect_end(EIB_SIDE, "Trivo21 konnte nicht konfiguriert werden")
+        self.expect_end(EIB_SIDE, "Trivo21 konnte nicht konfiguriert werden", "fehlgeschlagen")
 
 
 class EibProtocolNotAllowed(ExchangeEnd):
     eib_options = ["--eib", "disallow"]
 
     def test_the_refused_protocol_is_announced(self):
-        self.expect_end(EIB_SIDE, "Trivo21 erlaubt EIB-Protokoll nicht")
+        self.expect_end(EIB_SIDE, "Trivo21 erlaubt EIB-Protokoll nicht", "fehlgeschlagen")
 
 
 class PcSideConnected(ExchangeEnd):
@@ -478,7 +486,7 @@ class PcSideConnected(ExchangeEnd):
     pc_options = ["--dial", "connect"]
 
     def test_the_connection_is_announced(self):
-        self.expect_end(PC_SIDE, "Verbindung aufgebaut, EIB-SW kann gestartet werden")
+        self.expect_end(PC_SIDE, "Verbindung aufgebaut, EIB-SW kann gestartet werden", "fertig")
 
 
 class PcSideReleased(ExchangeEnd):
@@ -486,7 +494,26 @@ class PcSideReleased(ExchangeEnd):
     pc_options = ["--dial", "release"]
 
     def test_the_released_dial_is_announced(self):
-        self.expect_end(PC_SIDE, "Verbindung konnte nicht aufgebaut werden")
+        self.expect_end(PC_SIDE, "Verbindung konnte nicht aufgebaut werden", "fehlgeschlagen")
+
+
+class Cancelled(ReaderTest):
+    port = "COM2"
+    pc_options = ["--dial", "silent"]
+
+    def test_the_status_is_said_as_it_changes_and_a_cancel_in_the_main_window(self):
+        caption, keys = PC_SIDE
+        dialog = self.open_dialog(caption, *keys)
+        dialling = "Trivo21 erfolgreich konfiguriert\nVerbindung wird hergestellt"
+        wait_for(lambda: dialling in self.events.announcements(), "the status while dialling")
+        gauge = [node for node in children(dialog) if node.get_name() == "Fortschritt"][0]
+        self.assertEqual(gauge.get_description(), "läuft")
+        self.close_dialog("Escape")
+        wait_for(lambda: "abgebrochen" in self.events.announcements(), "announcement of the cancel")
+        notification = [node for node in children(self.client)
+                        if node.get_role() == ROLE.NOTIFICATION]
+        self.assertEqual([node.get_name() for node in notification], ["abgebrochen"])
+        self.assertEqual(self.events.announcements().count("abgebrochen"), 1)
 
 
 if __name__ == "__main__":
