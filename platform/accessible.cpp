@@ -461,15 +461,12 @@ QAccessibleInterface* regionInterface(PlatformWindow* window, const Region* show
 }
 
 // ---------------------------------------------------------------------------------------
-// Announcements: one notification per dialog or class window
-
-class NotificationInterface;
+// Announcements: one notification of the application, said anew for each; what a window has
+// to say waits for it to be active.
 
 struct Announcer {
-    QAccessible::Id accessible = 0;
     QString shown;       // what it said last
     QStringList pending; // to be said after the message being handled
-    bool said = false;   // it has said something: it is in the window's tree from then on
 };
 
 std::map<const PlatformWindow*, Announcer>& announcers()
@@ -478,28 +475,31 @@ std::map<const PlatformWindow*, Announcer>& announcers()
     return *all;
 }
 
-// The window whose notification an announcement of this window is: its dialog or top-level
-// window.
-PlatformWindow* announcingWindow(PlatformWindow* window)
+// The notification: what it says, and whether it said anything yet.
+struct Notification {
+    QAccessible::Id accessible = 0;
+    QString text;
+    bool said = false;
+};
+
+Notification& notification()
 {
-    while (window != nullptr && window->kind == WindowKind::Control)
-        window = window->parent;
-    return window;
+    static Notification the;
+    return the;
 }
 
+// A notification of the application itself, not of one of its windows, so that the reader
+// says it without the window's name before it.
 class NotificationInterface : public QAccessibleInterface
 {
   public:
-    explicit NotificationInterface(PlatformWindow* window) : window_(window) {}
-
-    bool isValid() const override { return platformLive(window_) && clientOf(window_); }
+    bool isValid() const override { return true; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
+    QWindow* window() const override { return nullptr; }
+    QAccessibleInterface* parent() const override
     {
-        QWidget* client = clientOf(window_);
-        return client ? client->window()->windowHandle() : nullptr;
+        return QAccessible::queryAccessibleInterface(qApp);
     }
-    QAccessibleInterface* parent() const override { return interfaceOf(window_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -507,38 +507,53 @@ class NotificationInterface : public QAccessibleInterface
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text kind) const override
     {
-        auto found = announcers().find(window_);
-        return kind == QAccessible::Name && found != announcers().end() ? found->second.shown
-                                                                        : QString();
+        return kind == QAccessible::Name ? notification().text : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        QWidget* client = clientOf(window_);
-        return client ? globalRect(client, QRect(QPoint(0, 0), QSize(1, 1))) : QRect();
-    }
+    QRect rect() const override { return QRect(); }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        if (!isValid())
-            state.invalid = true;
-        auto found = announcers().find(window_);
-        state.invisible = found == announcers().end() || !found->second.said;
+        state.invisible = !notification().said;
         return state;
     }
-
-  private:
-    PlatformWindow* window_;
 };
 
-// The notification of a window that has said something, or nullptr.
-QAccessibleInterface* notificationOf(const PlatformWindow* window)
+// The notification once it has said something, or nullptr.
+QAccessibleInterface* shownNotification()
 {
-    auto found = announcers().find(window);
-    if (found == announcers().end() || !found->second.said || found->second.accessible == 0)
-        return nullptr;
-    return QAccessible::accessibleInterface(found->second.accessible);
+    const Notification& the = notification();
+    return the.said ? QAccessible::accessibleInterface(the.accessible) : nullptr;
+}
+
+// The application, with the notification as its last child once it has said something.
+class ApplicationInterface : public QAccessibleApplication
+{
+  public:
+    int childCount() const override
+    {
+        return QAccessibleApplication::childCount() + (shownNotification() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        return index == windows ? shownNotification() : QAccessibleApplication::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child != nullptr && child == shownNotification())
+            return QAccessibleApplication::childCount();
+        return QAccessibleApplication::indexOfChild(child);
+    }
+};
+
+// The window whose announcement it is: its dialog or top-level window.
+PlatformWindow* announcingWindow(PlatformWindow* window)
+{
+    while (window != nullptr && window->kind == WindowKind::Control)
+        window = window->parent;
+    return window;
 }
 
 void flush(PlatformWindow* window);
@@ -557,8 +572,6 @@ void forgetAnnouncer(PlatformWindow* window)
     if (found == announcers().end())
         return;
     const QStringList pending = found->second.pending;
-    if (found->second.accessible != 0)
-        QAccessible::deleteAccessibleInterface(found->second.accessible);
     announcers().erase(found);
     if (!pending.isEmpty())
         announceTo(announcingWindow(window->parent), pending);
@@ -588,7 +601,7 @@ void announceTo(PlatformWindow* target, const QStringList& texts)
     const bool idle = announcer.pending.isEmpty();
     for (const QString& text : texts) {
         if (text.isEmpty() || announcer.pending.contains(text) ||
-            (announcer.pending.isEmpty() && announcer.said && announcer.shown == text))
+            (announcer.pending.isEmpty() && announcer.shown == text))
             continue;
         announcer.pending.push_back(text);
     }
@@ -612,22 +625,21 @@ void flush(PlatformWindow* window)
         platformLive(window) == nullptr || !activeNow(window))
         return;
     Announcer& announcer = found->second;
-    const QString text = announcer.pending.join(u'\n');
+    announcer.shown = announcer.pending.join(u'\n');
     announcer.pending.clear();
     if (!QAccessible::isActive())
         return;
-    if (announcer.accessible == 0)
-        announcer.accessible =
-            QAccessible::registerAccessibleInterface(new NotificationInterface(window));
-    QAccessibleInterface* notification = QAccessible::accessibleInterface(announcer.accessible);
-    const bool first = !announcer.said;
-    announcer.said = true;
-    announcer.shown = text;
-    QAccessibleEvent changed(notification,
-                             first ? QAccessible::ObjectCreated : QAccessible::NameChanged);
+    Notification& the = notification();
+    if (the.accessible == 0)
+        the.accessible = QAccessible::registerAccessibleInterface(new NotificationInterface);
+    QAccessibleInterface* shown = QAccessible::accessibleInterface(the.accessible);
+    const bool first = !the.said;
+    the.said = true;
+    the.text = announcer.shown;
+    QAccessibleEvent changed(shown, first ? QAccessible::ObjectCreated : QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
-    QAccessibleEvent shown(notification, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    QAccessibleEvent showing(shown, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&showing);
 }
 
 // A text as the reader should hear it: lines as lines.
@@ -641,7 +653,7 @@ QString spoken(const std::string& text)
 // ---------------------------------------------------------------------------------------
 // The interfaces
 
-// A dialog: its controls, but the hidden ones, and its notification once it said something.
+// A dialog: its controls, but the hidden ones.
 class DialogInterface : public QAccessibleWidget
 {
   public:
@@ -650,26 +662,19 @@ class DialogInterface : public QAccessibleWidget
     {
     }
 
-    int childCount() const override
-    {
-        return static_cast<int>(shown().size()) + (notificationOf(dialog_) ? 1 : 0);
-    }
+    int childCount() const override { return static_cast<int>(shown().size()); }
     QAccessibleInterface* child(int index) const override
     {
         const std::vector<QAccessibleInterface*> children = shown();
         if (index >= 0 && index < static_cast<int>(children.size()))
             return children[static_cast<std::size_t>(index)];
-        return index == static_cast<int>(children.size()) ? notificationOf(dialog_) : nullptr;
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const std::vector<QAccessibleInterface*> children = shown();
         auto at = std::find(children.begin(), children.end(), child);
-        if (at != children.end())
-            return static_cast<int>(at - children.begin());
-        return child != nullptr && child == notificationOf(dialog_)
-                   ? static_cast<int>(children.size())
-                   : -1;
+        return at != children.end() ? static_cast<int>(at - children.begin()) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -697,8 +702,8 @@ class DialogInterface : public QAccessibleWidget
     PlatformWindow* dialog_;
 };
 
-// A class window's client area, with its notification, the texts and the buttons it paints
-// as its last children; named by its texts.
+// A class window's client area, with the texts and the buttons it paints as its last
+// children; named by its texts.
 class ClientInterface : public QAccessibleWidget
 {
   public:
@@ -716,8 +721,7 @@ class ClientInterface : public QAccessibleWidget
 
     int childCount() const override
     {
-        return QAccessibleWidget::childCount() + (notificationOf(window_) ? 1 : 0) +
-               static_cast<int>(regionsOf(window_).size());
+        return QAccessibleWidget::childCount() + static_cast<int>(regionsOf(window_).size());
     }
 
     QAccessibleInterface* child(int index) const override
@@ -726,11 +730,6 @@ class ClientInterface : public QAccessibleWidget
         if (index < widgets)
             return QAccessibleWidget::child(index);
         index -= widgets;
-        if (QAccessibleInterface* notification = notificationOf(window_)) {
-            if (index == 0)
-                return notification;
-            --index;
-        }
         const std::vector<const Region*> regions = childRegions(window_);
         if (index < 0 || index >= static_cast<int>(regions.size()))
             return nullptr;
@@ -740,11 +739,6 @@ class ClientInterface : public QAccessibleWidget
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         int index = QAccessibleWidget::childCount();
-        if (QAccessibleInterface* notification = notificationOf(window_)) {
-            if (child == notification)
-                return index;
-            ++index;
-        }
         for (const Region* region : childRegions(window_)) {
             if (region->accessible != 0 &&
                 QAccessible::accessibleInterface(region->accessible) == child)
@@ -1066,6 +1060,8 @@ class SpinListInterface : public QAccessibleWidget,
 
 QAccessibleInterface* accessibleFactory(const QString&, QObject* object)
 {
+    if (object == qApp)
+        return new ApplicationInterface;
     auto* widget = qobject_cast<QWidget*>(object);
     PlatformWindow* window = widget ? platformWindowOf(widget) : nullptr;
     if (window == nullptr || !window->alive)

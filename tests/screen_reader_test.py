@@ -510,7 +510,8 @@ class Cancelled(ReaderTest):
         self.assertEqual(gauge.get_description(), "läuft")
         self.close_dialog("Escape")
         wait_for(lambda: "abgebrochen" in self.events.announcements(), "announcement of the cancel")
-        notification = [node for node in children(self.client)
+        # The program's one notification, said anew for each announcement.
+        notification = [node for node in children(self.app)
                         if node.get_role() == ROLE.NOTIFICATION]
         self.assertEqual([node.get_name() for node in notification], ["abgebrochen"])
         self.assertEqual(self.events.announcements().count("abgebrochen"), 1)
