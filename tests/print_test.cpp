@@ -424,12 +424,16 @@ class OwnerWindow : public Printing
                 auto* found = qobject_cast<T*>(widget);
                 if (found != nullptr && found->isVisible()) {
                     ownerWasDisabled = !IsWindowEnabled(owner);
-                    if (act(found))
+                    if (act(found)) {
+                        *poll = nullptr; // the poll holds itself until it is done
                         return;
+                    }
                 }
             }
             if (--*deadline > 0)
                 QTimer::singleShot(10, *poll);
+            else
+                *poll = nullptr;
         };
         QTimer::singleShot(10, *poll);
     }
