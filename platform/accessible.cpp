@@ -122,8 +122,11 @@ PlatformWindow* groupAround(const PlatformWindow* control)
 // labelled by its group box only.
 PlatformWindow* labelFor(const PlatformWindow* control)
 {
+    PlatformWindow* group = groupAround(control);
+    if (group != nullptr && labelText(group).isEmpty())
+        group = nullptr;
     if (control->control == ControlKind::RadioButton)
-        return groupAround(control);
+        return group;
     if (showsOwnText(control))
         return nullptr;
     const QRect at = control->widget->geometry();
@@ -147,10 +150,7 @@ PlatformWindow* labelFor(const PlatformWindow* control)
     }
     if (left != nullptr)
         return left;
-    if (above != nullptr)
-        return above;
-    PlatformWindow* group = groupAround(control);
-    return group != nullptr && !labelText(group).isEmpty() ? group : nullptr;
+    return above != nullptr ? above : group;
 }
 
 bool labelsSomething(const PlatformWindow* label)
