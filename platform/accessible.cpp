@@ -475,24 +475,15 @@ std::map<const PlatformWindow*, Announcer>& announcers()
     return *all;
 }
 
-// The notification: what it says, and whether it said anything yet.
-struct Notification {
-    QAccessible::Id accessible = 0;
-    QString text;
-    bool said = false;
-};
-
-Notification& notification()
-{
-    static Notification the;
-    return the;
-}
-
 // A notification of the application itself, not of one of its windows, so that the reader
-// says it without the window's name before it.
+// says it without the window's name before it. Each announcement is a notification of its
+// own, with its own text: a reader that lags behind reads each as it was said, not the newest
+// text for all of them. The tree shows the latest; the few before it stay to be read.
 class NotificationInterface : public QAccessibleInterface
 {
   public:
+    explicit NotificationInterface(const QString& text) : text_(text) {}
+
     bool isValid() const override { return true; }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return nullptr; }
@@ -507,24 +498,30 @@ class NotificationInterface : public QAccessibleInterface
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? notification().text : QString();
+        return kind == QAccessible::Name ? text_ : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return QRect(); }
     QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invisible = !notification().said;
-        return state;
-    }
+    QAccessible::State state() const override { return QAccessible::State(); }
+
+  private:
+    QString text_;
 };
 
-// The notification once it has said something, or nullptr.
+// The notifications said last, the latest at the end.
+constexpr std::size_t KeptNotifications = 8;
+
+std::vector<QAccessible::Id>& notifications()
+{
+    static auto* kept = new std::vector<QAccessible::Id>;
+    return *kept;
+}
+
 QAccessibleInterface* shownNotification()
 {
-    const Notification& the = notification();
-    return the.said ? QAccessible::accessibleInterface(the.accessible) : nullptr;
+    return notifications().empty() ? nullptr
+                                   : QAccessible::accessibleInterface(notifications().back());
 }
 
 // The application, with the notification as its last child once it has said something.
@@ -629,17 +626,21 @@ void flush(PlatformWindow* window)
     announcer.pending.clear();
     if (!QAccessible::isActive())
         return;
-    Notification& the = notification();
-    if (the.accessible == 0)
-        the.accessible = QAccessible::registerAccessibleInterface(new NotificationInterface);
-    QAccessibleInterface* shown = QAccessible::accessibleInterface(the.accessible);
-    const bool first = !the.said;
-    the.said = true;
-    the.text = announcer.shown;
-    QAccessibleEvent changed(shown, first ? QAccessible::ObjectCreated : QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    QAccessibleInterface* before = shownNotification();
+    auto* shown = new NotificationInterface(announcer.shown);
+    notifications().push_back(QAccessible::registerAccessibleInterface(shown));
+    if (before != nullptr) {
+        QAccessibleEvent replaced(before, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&replaced);
+    }
+    QAccessibleEvent created(shown, QAccessible::ObjectCreated);
+    QAccessible::updateAccessibility(&created);
     QAccessibleEvent showing(shown, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&showing);
+    if (notifications().size() > KeptNotifications) {
+        QAccessible::deleteAccessibleInterface(notifications().front());
+        notifications().erase(notifications().begin());
+    }
 }
 
 // A text as the reader should hear it: lines as lines.
