@@ -28,13 +28,13 @@
 //                                      order of their ids, joined by ", "). A null rect takes
 //                                      the text away. FALSE for a window that is gone
 //   PlatformAnnounce(window, text)     says text to the user at once, as a notification of the
-//                                      window's dialog or top-level window (nullptr: of the
-//                                      program's active window), without moving the focus. What the
-//                                      handling of one message announces is said together and once,
-//                                      after it; the same text twice in a row is said once. A
-//                                      window that is gone by then hands it to its owner, which
-//                                      says it once it is active. FALSE for a window that is gone,
-//                                      or no active window
+//                                      program, for the window's dialog or top-level window
+//                                      (nullptr: the program's active window), without moving
+//                                      the focus. It is said once that window is active; what
+//                                      the handling of one message announces is said together
+//                                      and once, after it; the same text twice in a row is said
+//                                      once. A window that is gone by then hands it to its owner.
+//                                      FALSE for a window that is gone, or no active window
 //   PlatformAnnounceTextChanges(control)  a status field: every new text it is given is
 //                                      announced as by PlatformAnnounce. FALSE for a window
 //                                      that is gone
