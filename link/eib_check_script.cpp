@@ -188,7 +188,8 @@ int judgeHolding(HWND dialog, AtExchange& exchange)
     else
         std::snprintf(shown, sizeof shown, "%s", differences);
     appendLine(text, sizeof text, shown);
-    // An adapter whose listing shows no MSN cannot be checked for one: say so, not "matches".
+    // An adapter whose listing shows no MSN cannot be checked for one: the end text says so,
+    // so that a match is not taken to include it.
     if (expected.msnKnown && !held.msnKnown) {
         appendLine(text, sizeof text, MsnNotListedText);
         appendLine(differences, sizeof differences, MsnNotListedText);
