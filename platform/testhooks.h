@@ -8,6 +8,11 @@
 //                                       result is MessageBox's result. Empty hook: real boxes
 //   PlatformSetDialogHook(hook)         called with each dialog right after WM_INITDIALOG and
 //                                       its first showing (modal or modeless)
+//   PlatformSetPrintDialogHook(hook)    PrintDlg asks the hook instead of the user: false is
+//                                       Cancel; true prints, into the PDF file the hook names
+//                                       in *file (UTF-8), else to the default printer
+//   PlatformSetSaveFileHook(hook)       GetSaveFileName asks the hook with the proposed name:
+//                                       false is Cancel; true chooses *path (UTF-8)
 //   PlatformProcessEvents(ms)           runs the event loop for that long (timers fire)
 //   PlatformAttachMemoryComm(name, dev) OpenComm(name) reaches dev instead of a tty;
 //                                       nullptr detaches
@@ -42,6 +47,12 @@ void PlatformSetMessageBoxHook(MessageBoxHook hook);
 
 using DialogHook = std::function<void(HWND dialog)>;
 void PlatformSetDialogHook(DialogHook hook);
+
+using PrintDialogHook = std::function<bool(HWND owner, std::string* file)>;
+void PlatformSetPrintDialogHook(PrintDialogHook hook);
+using SaveFileHook =
+    std::function<bool(HWND owner, const std::string& proposed, std::string* path)>;
+void PlatformSetSaveFileHook(SaveFileHook hook);
 
 void PlatformProcessEvents(int milliseconds);
 

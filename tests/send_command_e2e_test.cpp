@@ -205,7 +205,7 @@ TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
         writeProfile(dialogAdapter.slave);
         loadSettings(mainWindow);
         loadPortSettings();
-        ExchangeOutcome dialog = runExchange({side.runner});
+        DialogRun dialog = runExchange({side.runner});
         ASSERT_TRUE(dialog.ended);
         EXPECT_EQ(dialog.status, side.endText);
 
