@@ -76,7 +76,8 @@ TEST_F(HistoryPrintTest, TableLinesUpEachRowWithItsEndText)
               "2024-05-02  14:03:22  EIB-Seite (Pr\xC3\xBC"
               "fung)  M\xC3\xBCller         COM1  "
               "S59 ist 0, erwartet 2\n"
-              "2024-05-02  14:04:22  PC-Seite             -              COM3  kann COM3 nicht "
+              "2024-05-02  14:04:22  PC-Seite             -              COM3  nicht gestartet: "
+              "kann COM3 nicht "
               "\xC3\xB6"
               "ffnen\n"
               "2024-05-02  14:04:32  EIB-Seite            Beispiel       -     abgebrochen\n");
@@ -119,7 +120,8 @@ TEST_F(HistoryPrintTest, KindsHaveTheirWords)
     EXPECT_STREQ(outcomeKindText(EibConfiguredPartly), "konfiguriert, Firmware-Warnung");
     EXPECT_STREQ(outcomeKindText(CheckUnreadable), "Pr\xFC"
                                                    "fung: nicht lesbar");
-    EXPECT_STREQ(outcomeKindText(CheckUnreadable + 1), "-");
+    EXPECT_STREQ(outcomeKindText(PortNotConfigured), "Schnittstelle nicht eingerichtet");
+    EXPECT_STREQ(outcomeKindText(99), "-");
     EXPECT_STREQ(outcomeKindText(-1), "-");
 }
 

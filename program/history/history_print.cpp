@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/exchange_record.h"
 #include "platform/text.h"
 
 namespace
@@ -66,6 +67,7 @@ const char* const kindTexts[] = {
     "fung: Abweichung",
     "Pr\xFC"
     "fung: nicht lesbar",
+    "Schnittstelle nicht eingerichtet",
 };
 
 // Local date and time of a moment in milliseconds since 1970; empty for 0.
@@ -102,14 +104,16 @@ std::string oneLine(const char* text)
     return line;
 }
 
-// What the dialog showed at the end; for an exchange that never showed an end text, why.
+// How the exchange ended, in the words of the exchange log's end line; for one that never
+// showed an end text, with the reason beside it.
 std::string resultText(const ExchangeOutcome& outcome)
 {
-    if (outcome.endText[0] != '\0')
-        return oneLine(outcome.endText);
-    if (outcome.detail[0] != '\0')
-        return oneLine(outcome.detail);
-    return outcomeKindText(outcome.kind);
+    char described[sizeof outcome.endText + sizeof outcome.detail];
+    std::string text = describeOutcome(outcome, described, sizeof described);
+    if (outcome.endText[0] == '\0' && outcome.detail[0] != '\0' &&
+        text.find(outcome.detail) == std::string::npos)
+        text += std::string(": ") + outcome.detail;
+    return oneLine(text.c_str());
 }
 
 std::string orNone(const char* text)
