@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "link/adapter_port.h"
+#include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "link/reply_line.h"
 #include "settings/current_settings.h"
-#include "ui/dialog_runners.h"
 
 const char ResetSequence[16] = {'A', 'T', '\n', 'A', 'T', '&', 'F',  '\n',
                                 'A', 'T', 'E',  '0', 'Q', '0', '\n', '\0'};
@@ -318,8 +318,8 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
         if (candidate.kind == kind)
             look = &candidate;
     LPCSTR timedOut = isDialling(exchange) ? DialFailedText : TimedOutText;
-    endExchangeRecord(kind, look->statusText != nullptr ? look->statusText : timedOut,
-                      kind == DeviceGone ? deviceGoneText : nullptr);
+    settleOutcome(kind, look->statusText != nullptr ? look->statusText : timedOut,
+                  kind == DeviceGone ? deviceGoneText : nullptr);
     SetDlgItemText(dialog, StatusField, CurrentOutcome.endText);
     if (look->showsStatus)
         ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);
@@ -328,6 +328,9 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
     redrawGauge(dialog);
     if (look->closesPort)
         closeAdapterPort();
+    // What the dialog shows now is told to the log and the history: the one place where
+    // every running exchange's end is known, shown and released.
+    tellExchangeEnded();
 }
 
 BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
@@ -340,14 +343,16 @@ BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& scri
             endExchangeRecord(PortNotOpened, nullptr, nullptr);
         else
             endExchangeRecord(PortNotConfigured, nullptr, missingPortText());
-        runInterfaceDialog();
+        if (ExchangeHost.offerInterfaceDialog != nullptr)
+            ExchangeHost.offerInterfaceDialog();
         EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
     if (isEmptyText(CurrentSettings.localMsn) || isEmptyText(CurrentSettings.dialNumber)) {
         closeAdapterPort();
         endExchangeRecord(NumberMissing, nullptr, missingNumberText());
-        runParameterDialog();
+        if (ExchangeHost.offerParameterDialog != nullptr)
+            ExchangeHost.offerParameterDialog();
         EndDialog(dialog, IDCANCEL);
         return FALSE;
     }

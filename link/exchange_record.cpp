@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/exchange_host.h"
 #include "link/exchange_scripts.h"
-#include "platform/comm_log.h"
 #include "settings/current_settings.h"
 
 const char CancelledText[] = "abgebrochen";
@@ -28,6 +28,7 @@ namespace
 {
 
 bool recordOpen = false;
+bool endToTell = false; // settled, and the observers not yet told
 
 std::int64_t wallClockMilliseconds()
 {
@@ -84,8 +85,8 @@ void beginExchangeRecord(const ExchangeScript& script)
     CurrentOutcome.startedAt = wallClockMilliseconds();
     takeSettingsUsed(script);
     recordOpen = true;
-    ExchangeLogBegin(exchangeSideName(script.side), CurrentSettingsUsed.portName,
-                     CurrentSettingsUsed.baudText);
+    if (ExchangeHost.exchangeBegins != nullptr)
+        ExchangeHost.exchangeBegins(CurrentOutcome, CurrentSettingsUsed);
 }
 
 void noteExchangeRecord(LPCSTR text)
@@ -93,21 +94,36 @@ void noteExchangeRecord(LPCSTR text)
     if (!recordOpen)
         return;
     appendLine(CurrentOutcome.detail, text);
-    ExchangeLogNote(text);
+    if (ExchangeHost.exchangeNoted != nullptr)
+        ExchangeHost.exchangeNoted(CurrentOutcome, text);
 }
 
-void endExchangeRecord(OutcomeKind kind, LPCSTR endText, LPCSTR detail)
+void settleOutcome(OutcomeKind kind, LPCSTR endText, LPCSTR detail)
 {
     if (!recordOpen)
         return;
     recordOpen = false;
+    endToTell = true;
     CurrentOutcome.kind = kind;
     copyField(CurrentOutcome.endText, endText);
     if (detail != nullptr)
         appendLine(CurrentOutcome.detail, detail);
     CurrentOutcome.endedAt = wallClockMilliseconds();
-    char described[sizeof CurrentOutcome.endText + sizeof CurrentOutcome.detail];
-    ExchangeLogEnd(describeOutcome(CurrentOutcome, described, sizeof described));
+}
+
+void tellExchangeEnded()
+{
+    if (!endToTell)
+        return;
+    endToTell = false;
+    if (ExchangeHost.exchangeEnded != nullptr)
+        ExchangeHost.exchangeEnded(CurrentOutcome, CurrentSettingsUsed);
+}
+
+void endExchangeRecord(OutcomeKind kind, LPCSTR endText, LPCSTR detail)
+{
+    settleOutcome(kind, endText, detail);
+    tellExchangeEnded();
 }
 
 bool exchangeRecordOpen()

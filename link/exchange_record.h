@@ -2,8 +2,8 @@
 // The record of each exchange: how it ended and what it learned on the way (ExchangeOutcome),
 // and the settings it ran with (ExchangeSettingsUsed). It is begun when an exchange dialog
 // starts, learns from the engine as the conversation goes, and is ended once, by the engine's
-// endExchange, by the button or Escape, or by an exchange that cannot start. The exchange log
-// hears of its begin, its notes and its end.
+// endExchange, by the button or Escape, or by an exchange that cannot start. The observers of
+// ExchangeHost (the exchange log, the history) hear of its begin, its notes and its end.
 #pragma once
 
 #include "link/at_exchange.h"
@@ -29,8 +29,13 @@ void beginExchangeRecord(const ExchangeScript& script);
 // and told to the log.
 void noteExchangeRecord(LPCSTR text);
 // Ends the record: its kind, the end text the dialog shows (nullptr: none) and a detail
-// (nullptr: none). Nothing when no record is open: it has ended already.
+// (nullptr: none); then tells the observers. Nothing when no record is open: it has ended
+// already.
 void endExchangeRecord(OutcomeKind kind, LPCSTR endText, LPCSTR detail);
+// The two halves of it, for an end that the dialog shows in between: the record says how
+// the exchange ended, the dialog shows that, and then the observers hear of it (once).
+void settleOutcome(OutcomeKind kind, LPCSTR endText, LPCSTR detail);
+void tellExchangeEnded();
 bool exchangeRecordOpen();
 
 // What the engine learns on the way.

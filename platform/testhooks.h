@@ -16,6 +16,12 @@
 //   PlatformProcessEvents(ms)           runs the event loop for that long (timers fire)
 //   PlatformAttachMemoryComm(name, dev) OpenComm(name) reaches dev instead of a tty;
 //                                       nullptr detaches
+//   PlatformSetCommTap(tap)             called with the bytes of every ReadComm and WriteComm
+//                                       that moved some (sent: TRUE for a write), on any port,
+//                                       in the order they moved; empty tap: none
+//   PlatformTimerTicks()                WM_TIMER messages dispatched so far, of every timer
+//   PlatformTickDue()                   while a WM_TIMER is handled: when that tick was due on
+//                                       the steady clock; otherwise the clock's epoch
 //   PlatformLiveGdiObjects()            bitmaps and DCs created and not yet deleted
 //   PlatformSurfacePixel(window, x, y)  0xRRGGBB of the window's or control's surface
 //   PlatformSaveScreenshot(window, png) the window as the screen shows it, with its frame
@@ -32,6 +38,8 @@
 //                                       libraries end clean; every window is gone afterwards
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -76,6 +84,11 @@ struct MemoryCommDevice {
     }
 };
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device);
+
+using CommTap = std::function<void(bool sent, const char* bytes, std::size_t count)>;
+void PlatformSetCommTap(CommTap tap);
+unsigned long PlatformTimerTicks();
+std::chrono::steady_clock::time_point PlatformTickDue();
 
 int PlatformLiveGdiObjects();
 // Called with every TextOut (the DC, the position and the Windows-1252 text) before it draws.
