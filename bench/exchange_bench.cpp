@@ -592,6 +592,8 @@ void stopXvfb()
 int main(int argc, char** argv)
 {
     setenv("REVUVODI_BUILD_DIR", REVUVODI_BUILD_DIR_VALUE, 0);
+    // The bench's exchanges are recorded in a history of its own, never in the user's.
+    setenv("REVUVODI_HISTORY", REVUVODI_BUILD_DIR_VALUE "/bench/history.sqlite", 1);
     std::vector<char*> rest;
     bool xvfb = false;
     bool repetitionsGiven = false;
@@ -620,7 +622,7 @@ int main(int argc, char** argv)
     PlatformInit(&restCount, rest.data());
     instanceHandle = PlatformInstance();
     connectExchangeHost();
-    connectExchangeObservers(); // the exchange log is part of what an exchange costs
+    connectExchangeObservers(); // the exchange log and the history are part of what it costs
     WNDCLASS windowClass = {};
     windowClass.lpfnWndProc = ownerProc;
     windowClass.hInstance = instanceHandle;
