@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -412,6 +413,29 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("revuvodi: --send erwartet pc oder eib"), std::string::npos);
+}
+
+// A history that cannot be written costs the exchange nothing: it ends as it would have, and
+// the reason is said once on stderr and in the exchange's log, before its end.
+TEST_F(SendCommand, HistoryThatCannotBeWrittenIsSaidAndTheExchangeEndsAsItWould)
+{
+    SimProcess adapter;
+    ASSERT_TRUE(adapter.start({"--firmware", "210-2"}));
+    writeProfile(adapter.slave);
+    const std::string history = folder + "/cli-state/revuvodi/history.sqlite";
+    std::filesystem::create_directories(history); // a folder where the file belongs
+    ProgramRun run = send("eib");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(lines(run.out).back(), lines(EibConfiguredText).back());
+    const std::string said = "Verlauf " + history +
+                             " kann nicht geschrieben werden (keine Datei); der Austausch wird "
+                             "nicht aufgezeichnet";
+    EXPECT_EQ(run.err, "revuvodi: " + said + "\n");
+    std::vector<std::string> log = lines(cliLog());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].substr(log[log.size() - 2].find(" -- ") + 4), said);
+    EXPECT_NE(log.back().find(" == Trivo21 erfolgreich konfiguriert"), std::string::npos)
+        << log.back();
 }
 
 TEST_F(SendCommand, SignalsCloseThePortAndEndWithTheirStatus)

@@ -9,6 +9,7 @@
 // lockWaitMilliseconds. Every statement's values are bound parameters.
 #include "program/history/history.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -170,9 +171,10 @@ std::string selectStatement(const char* rest)
     return "SELECT id, " + columnList() + " FROM exchange " + rest;
 }
 
+// A text field up to its NUL, or all of it when it has none.
 std::string fieldText(const char* field, std::size_t size)
 {
-    return std::string(field, strnlen(field, size));
+    return std::string(field, std::find(field, field + size, '\0'));
 }
 
 // The set name as the profile matches it, as the file holds it.
