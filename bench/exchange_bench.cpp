@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A whole PC-side exchange against the simulated adapter with real timers, measured where it
 // matters: at the adapter's end of the pseudo-terminal. Also the parameter dialog opened over
-// a profile with 10,000 sets.
+// a profile with 10 to 100,000 sets, and how its time grows with them.
 //
 // Figures of one exchange (one repetition each, ten unless --benchmark_repetitions says
 // otherwise; Google Benchmark prints their median):
@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -522,6 +523,9 @@ void endWhenShown(HWND dialog)
     EndDialog(dialog, IDCANCEL);
 }
 
+// Every time the dialog took to show, by the number of sets, for the ratio printed at the end.
+std::map<int, std::vector<double>> dialogTimes;
+
 void parameterDialogShown(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -534,13 +538,35 @@ void parameterDialogShown(benchmark::State& state)
         DialogBox(instanceHandle, "Parameter", mainWindow, procedure);
         FreeProcInstance(procedure);
         state.SetIterationTime(dialogShownSeconds);
+        dialogTimes[count].push_back(dialogShownSeconds);
         PlatformProcessEvents(20); // the closed dialog goes before the next one comes
     }
     PlatformSetDialogHook(nullptr);
     dropProfile(profile);
 }
 
-BENCHMARK(parameterDialogShown)->Arg(10000)->Apply(timedByTheCase);
+BENCHMARK(parameterDialogShown)->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(timedByTheCase);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Linear time means ten times the sets, ten times the time.
+void printDialogGrowth()
+{
+    if (dialogTimes.count(10000) == 0 || dialogTimes.count(100000) == 0)
+        return;
+    double small = median(dialogTimes[10000]);
+    double large = median(dialogTimes[100000]);
+    std::printf("parameter dialog shown: 10,000 sets %.1f ms, 100,000 sets %.1f ms, "
+                "t(100k)/t(10k) = %.2f (medians of %zu)\n",
+                1e3 * small, 1e3 * large, large / small, dialogTimes[100000].size());
+}
 
 // ---- Set-up ---------------------------------------------------------------------------------
 
@@ -629,6 +655,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printDialogGrowth();
     DestroyWindow(mainWindow);
     PlatformShutDown();
     stopXvfb();
