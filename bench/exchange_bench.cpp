@@ -15,9 +15,12 @@
 //   wakeups_per_tick      voluntary context switches of the GUI thread per tick: each one is
 //                         a sleep of the event loop and the wake-up that ends it
 //   process_wakeups_per_tick  the same for all threads (Qt's X11 event reader included)
-//   xserver_cpu_percent   with --xvfb: the display server's processor time, % of wall
+//   xserver_cpu_percent   with --xvfb: the display server's processor time, % of wall, and
+//   xserver_us_per_tick   per tick
 //   cpu_us_per_tick       processor time per tick, and of it tick_handler_us inside the
 //                         dialog procedure's WM_TIMER (the engine, its controls, the gauge)
+//   gauge_draws           the gauge's draw requests in one exchange, and per change of its
+//   gauge_draws_per_cell_change  cells (the tile or the number coloured), its first included
 //
 // Runs on the offscreen platform by default. --xvfb starts an Xvfb of its own and runs on the
 // real X11 platform against it, so that every round trip to the display server is paid:
@@ -31,6 +34,19 @@
 // one byte to the adapter or one look for its answer. pollLoopWithPortTraffic does the same
 // ticks and bytes with no event loop at all (a 20 ms sleep in poll() per tick): what the
 // machine itself charges for a wake-up and the port.
+//
+// freshProcesses measures what the program costs a user: in each round, in an order that turns
+// from round to round, the real program started afresh under an Xvfb of the case's own, its
+// third button clicked (xdotool) for one PC-side exchange; "revuvodi --send pc" without a
+// window; and floor (b), bench/qt_timer_floor: a minimal Qt 6 Widgets program that re-arms a
+// 20 ms precise timer on a shown window and writes one byte to the adapter and reads its reply
+// on each tick. Each is measured from outside by the kernel's accounting of all its threads
+// (/proc/PID/task/*/schedstat and voluntary_ctxt_switches) from the first byte the adapter
+// receives to the exchange log's end line (or the floor's last tick), and so is the X server
+// over the same span. A "tick" there is 20 ms of wall time. Printed per round: µs of processor
+// per tick, % of wall and wake-ups per tick of each, the X server's µs per tick, and the
+// ratios dialog_over_floor_b and send_over_floor_b; at the end, the median and range of each
+// over all rounds.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -50,11 +66,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -62,12 +80,15 @@
 #include "link/at_exchange.h"
 #include "link/exchange_dialog.h"
 #include "link/progress_gauge.h"
+#include "outside_watch.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "set_profile.h"
 #include "settings/current_settings.h"
+#include "settings/parameter_sets.h"
 #include "tests/sim_process.h"
 #include "ui/dialog_runners.h"
+#include "ui/main_window.h"
 #include "ui/parameter_dialog.h"
 #include "ui/program_handles.h"
 
@@ -97,23 +118,10 @@ long voluntarySwitches(int who)
 
 pid_t xserver = -1;
 
-// utime + stime of a process in seconds, from /proc.
+// The display server's processor time in seconds, exact (schedstat, not 10 ms clock ticks).
 double processCpuOf(pid_t pid)
 {
-    if (pid <= 0)
-        return 0;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t close = all.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(all.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) // state ... cmajflt: fields 3 to 13
-        fields >> skip;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return pid > 0 ? static_cast<double>(usageOf(pid).cpuNs) / 1e9 : 0;
 }
 
 // ---- One exchange, watched tick by tick -----------------------------------------------------
@@ -136,6 +144,9 @@ struct Watch {
     long processSwitches = 0;
     double xserverSeconds = 0;
     double handlerSeconds = 0; // processor time of the GUI thread inside the ticks
+    int gaugeDraws = 0;        // WM_DRAWITEM of the gauge, from the dialog's start to the end
+    int cellChanges = 0;       // times the gauge's cells changed, its first picture included
+    GaugeLook shown{nullptr, 0};
 } watch;
 
 double threadCpuSeconds()
@@ -195,14 +206,35 @@ void countWatch(benchmark::State& state)
     state.counters["ticks"] = ticks;
     state.counters["tick_handler_us"] = 1e6 * watch.handlerSeconds / ticks;
     state.counters["cpu_us_per_tick"] = 1e6 * watch.cpuSeconds / ticks;
-    if (xserver > 0)
+    if (xserver > 0) {
         state.counters["xserver_cpu_percent"] = 100.0 * watch.xserverSeconds / watch.seconds;
+        state.counters["xserver_us_per_tick"] = 1e6 * watch.xserverSeconds / ticks;
+    }
+}
+
+// What the gauge shows after a tick: the value of the tick's redraw, which advanced the count.
+GaugeLook lookAfterTick(const AtExchange& exchange)
+{
+    AtExchange before = exchange;
+    --before.gaugeCount;
+    return gaugeLookFor(gaugeValueFor(before));
+}
+
+void noteLook(const GaugeLook& look)
+{
+    if (look.tile != watch.shown.tile || look.coloured != watch.shown.coloured)
+        ++watch.cellChanges;
+    watch.shown = look;
 }
 
 BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
+    if (message == WM_INITDIALOG) {
         watch.dialog = dialog;
+        noteLook(gaugeLookFor(0)); // the first picture, when the dialog shows
+    }
+    if (message == WM_DRAWITEM && !watch.ended)
+        ++watch.gaugeDraws;
     if (message == WM_TIMER && !watch.ended) {
         if (watch.ticks == 0)
             startWatch();
@@ -216,6 +248,7 @@ BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     BOOL result = pcSideExchangeProc(dialog, message, wParam, lParam);
     if (timed) {
         watch.handlerSeconds += threadCpuSeconds() - before;
+        noteLook(lookAfterTick(pcExchange));
         char button[8];
         GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
         if (std::strcmp(button, "OK") == 0)
@@ -329,6 +362,9 @@ void wholePcSideExchange(benchmark::State& state)
         }
         double ideal = (watch.sendTicks.back() - firstTick) * 20.0;
         state.counters["wire_ratio"] = (bytes.back().ms - bytes.front().ms) / ideal;
+        state.counters["gauge_draws"] = watch.gaugeDraws;
+        state.counters["gauge_draws_per_cell_change"] =
+            static_cast<double>(watch.gaugeDraws) / watch.cellChanges;
         state.counters["grid_error_ms"] = worst;
         countWatch(state);
     }
@@ -530,6 +566,10 @@ void parameterDialogShown(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::string profile = makeProfile(count);
+    // The program has read its profile at start-up, once the file's time no longer stands
+    // so close to the read that the next one would have to compare the bytes again.
+    usleep(30000);
+    readCurrentSetName();
     PlatformSetDialogHook(endWhenShown);
     for (auto _ : state) {
         dialogShownSeconds = 0;
@@ -567,6 +607,264 @@ void printDialogGrowth()
                 "t(100k)/t(10k) = %.2f (medians of %zu)\n",
                 1e3 * small, 1e3 * large, large / small, dialogTimes[100000].size());
 }
+
+// ---- Fresh processes, watched from outside ---------------------------------------------------
+
+// What a user's exchange costs: the real program started afresh, against floor (b), a minimal
+// Qt 6 Widgets program that re-arms a 20 ms precise timer on a shown window and moves one byte
+// to and from the adapter on each tick (bench/qt_timer_floor). All three run under one Xvfb of
+// their own (--send needs none) against a simulated adapter each, and are measured from
+// outside by the kernel's accounting of all their threads (schedstat), from the first byte the
+// adapter receives to the end: the exchange log's end line, or the floor's "done".
+
+const std::string buildDir = REVUVODI_BUILD_DIR_VALUE;
+
+struct Watched {
+    bool ok = false;
+    double seconds = 0;
+    Usage process;
+    Usage display;
+};
+
+double perTick(long long nanoseconds, double seconds)
+{
+    return nanoseconds / 1e3 / (seconds / (TickMilliseconds / 1e3));
+}
+
+double wakeupsPerTick(const Watched& run)
+{
+    return static_cast<double>(run.process.wakeups) / (run.seconds / (TickMilliseconds / 1e3));
+}
+
+Usage minus(const Usage& after, const Usage& before)
+{
+    return {after.cpuNs - before.cpuNs, after.wakeups - before.wakeups};
+}
+
+// A scratch folder with the profile of a PC-side exchange on COM1, which leads to the adapter,
+// and the exchange log that the program writes under it.
+struct Scratch {
+    std::string folder;
+    std::string profile;
+    std::string log;
+
+    explicit Scratch(const std::string& device)
+    {
+        char name[] = "/tmp/revuvodi-fresh-XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            return;
+        folder = name;
+        profile = folder + "/win.ini";
+        log = folder + "/state/revuvodi/exchange.log";
+        std::ofstream out(profile, std::ios::binary);
+        out << "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nLOCAL_MSN=12\r\nCURRPAR=Beispiel\r\n"
+               "PARA000=Beispiel\r\nBeispiel=X1 2 N012 M345 T00\r\nISDN_NR=012 345\r\n\r\n"
+               "[SerialDevices]\r\nCOM1="
+            << device << "\r\n";
+    }
+    ~Scratch()
+    {
+        if (!folder.empty())
+            std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    std::vector<std::pair<std::string, std::string>> environment(const std::string& display) const
+    {
+        return {{"DISPLAY", display},
+                {"QT_QPA_PLATFORM", display.empty() ? "offscreen" : "xcb"},
+                {"XDG_STATE_HOME", folder + "/state"},
+                {"XDG_CONFIG_HOME", folder + "/config"},
+                {"XDG_DATA_HOME", folder + "/data"}};
+    }
+};
+
+bool received(const SimProcess& adapter)
+{
+    struct stat record {
+    };
+    return stat(adapter.recordPath.c_str(), &record) == 0 && record.st_size > 0;
+}
+
+bool ended(const Scratch& scratch)
+{
+    return fileText(scratch.log).find(" == ") != std::string::npos;
+}
+
+// Watches pid from the adapter's first byte until finished() holds.
+Watched watchFromFirstByte(pid_t pid, pid_t display, const SimProcess& adapter,
+                           const std::function<bool()>& finished)
+{
+    Watched run;
+    if (!waitUntil([&] { return received(adapter); }, 15000))
+        return run;
+    Clock::time_point start = Clock::now();
+    Usage process = usageOf(pid);
+    Usage screen = usageOf(display);
+    if (!waitUntil(finished, 30000))
+        return run;
+    run.seconds = secondsSince(start);
+    run.process = minus(usageOf(pid), process);
+    run.display = minus(usageOf(display), screen);
+    run.ok = true;
+    return run;
+}
+
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
+            output += chunk;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The program with its main window; the third button of its bar is clicked as a user would.
+Watched freshDialog(const XServer& x)
+{
+    SimProcess adapter;
+    if (!adapter.start({"--dial", "connect", "--dial-delay", "1000"}))
+        return {};
+    Scratch scratch(adapter.slave);
+    Started program = startProcess({buildDir + "/revuvodi", "--profile", scratch.profile},
+                                   scratch.environment(x.display), false);
+    const std::string xdotool = "DISPLAY=" + x.display + " timeout 15 xdotool ";
+    std::string window = commandOutput(xdotool + "search --sync --onlyvisible --name '^" +
+                                       std::string(MainTitle) + "$' | head -1");
+    Watched run;
+    if (!window.empty()) {
+        window.pop_back();
+        // Button 3 of the large bar covers x 200..299 and y 0..99 of the client area, which
+        // begins below the menu bar.
+        commandOutput(xdotool + "mousemove --window " + window + " 250 70 click 1");
+        run = watchFromFirstByte(program.pid, x.pid, adapter, [&] { return ended(scratch); });
+    }
+    endProcess(program.pid);
+    return run;
+}
+
+// The program without a window: "--send pc".
+Watched freshSend()
+{
+    SimProcess adapter;
+    if (!adapter.start({"--dial", "connect", "--dial-delay", "1000"}))
+        return {};
+    Scratch scratch(adapter.slave);
+    Started program =
+        startProcess({buildDir + "/revuvodi", "--send", "pc", "--profile", scratch.profile},
+                     scratch.environment(""), false);
+    Watched run = watchFromFirstByte(program.pid, -1, adapter, [&] { return ended(scratch); });
+    endProcess(program.pid);
+    return run;
+}
+
+// Floor (b), for as many ticks as the exchange has.
+Watched freshFloor(const XServer& x)
+{
+    SimProcess adapter;
+    if (!adapter.start({}))
+        return {};
+    Scratch scratch(adapter.slave);
+    Started floor =
+        startProcess({buildDir + "/bench/qt_timer_floor", adapter.slave, std::to_string(bareTicks)},
+                     scratch.environment(x.display), true);
+    std::string said;
+    Watched run = watchFromFirstByte(floor.pid, x.pid, adapter, [&] {
+        char chunk[16];
+        ssize_t n = read(floor.out, chunk, sizeof chunk);
+        if (n > 0)
+            said.append(chunk, static_cast<std::size_t>(n));
+        return said.find("done") != std::string::npos;
+    });
+    close(floor.out);
+    endProcess(floor.pid);
+    return run;
+}
+
+double lowest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double highest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// The figures of every round, for the summary printed at the end.
+std::map<std::string, std::vector<double>> freshRounds;
+
+double median(std::vector<double> values);
+
+void printFreshRounds()
+{
+    if (freshRounds.empty())
+        return;
+    std::printf("fresh processes, %zu alternated rounds (median [min-max]):\n",
+                freshRounds.begin()->second.size());
+    for (const auto& [figure, values] : freshRounds)
+        std::printf("  %-40s %8.2f [%.2f-%.2f]\n", figure.c_str(), median(values), lowest(values),
+                    highest(values));
+}
+
+// One repetition is one round of the three, in an order that turns from round to round, so
+// that a machine that grows busier or quieter weighs on each alike.
+void freshProcesses(benchmark::State& state)
+{
+    XServer x;
+    if (!x.start()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    static int round = 0;
+    for (auto _ : state) {
+        Watched dialog, send, floor;
+        for (int i = 0; i < 3; ++i) {
+            switch ((round + i) % 3) {
+            case 0: floor = freshFloor(x); break;
+            case 1: dialog = freshDialog(x); break;
+            case 2: send = freshSend(); break;
+            }
+        }
+        ++round;
+        if (!dialog.ok || !send.ok || !floor.ok) {
+            state.SkipWithError(!floor.ok    ? "the floor did not run to its end"
+                                : !dialog.ok ? "the program's exchange did not run to its end"
+                                             : "--send pc did not run to its end");
+            break;
+        }
+        state.SetIterationTime(dialog.seconds);
+        double floorUs = perTick(floor.process.cpuNs, floor.seconds);
+        double dialogUs = perTick(dialog.process.cpuNs, dialog.seconds);
+        double sendUs = perTick(send.process.cpuNs, send.seconds);
+        state.counters["floor_b_us_per_tick"] = floorUs;
+        state.counters["floor_b_wakeups_per_tick"] = wakeupsPerTick(floor);
+        state.counters["floor_b_xserver_us_per_tick"] = perTick(floor.display.cpuNs, floor.seconds);
+        state.counters["dialog_us_per_tick"] = dialogUs;
+        state.counters["dialog_cpu_percent"] = 100.0 * dialog.process.cpuNs / 1e9 / dialog.seconds;
+        state.counters["dialog_wakeups_per_tick"] = wakeupsPerTick(dialog);
+        state.counters["dialog_xserver_us_per_tick"] =
+            perTick(dialog.display.cpuNs, dialog.seconds);
+        state.counters["send_us_per_tick"] = sendUs;
+        state.counters["send_cpu_percent"] = 100.0 * send.process.cpuNs / 1e9 / send.seconds;
+        state.counters["send_wakeups_per_tick"] = wakeupsPerTick(send);
+        state.counters["dialog_over_floor_b"] = dialogUs / floorUs;
+        state.counters["send_over_floor_b"] = sendUs / floorUs;
+        freshRounds["dialog ÷ floor (b)"].push_back(dialogUs / floorUs);
+        freshRounds["--send pc ÷ floor (b)"].push_back(sendUs / floorUs);
+        freshRounds["µs per tick: dialog"].push_back(dialogUs);
+        freshRounds["µs per tick: --send pc"].push_back(sendUs);
+        freshRounds["µs per tick: floor (b)"].push_back(floorUs);
+        freshRounds["µs per tick: X server during the dialog"].push_back(
+            perTick(dialog.display.cpuNs, dialog.seconds));
+    }
+}
+
+BENCHMARK(freshProcesses)
+    ->Apply(timedByTheCase)
+    ->ComputeStatistics("min", lowest)
+    ->ComputeStatistics("max", highest);
 
 // ---- Set-up ---------------------------------------------------------------------------------
 
@@ -656,6 +954,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printDialogGrowth();
+    printFreshRounds();
     DestroyWindow(mainWindow);
     PlatformShutDown();
     stopXvfb();
