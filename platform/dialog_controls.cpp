@@ -277,7 +277,8 @@ QWidget* makeStatic(PlatformWindow* control, QWidget* parent)
 
 std::string controlText(const PlatformWindow* control)
 {
-    if (control->control == ControlKind::Edit && control->widget)
+    // Unseen, an edit holds what the program gave it: nobody types into it.
+    if (control->control == ControlKind::Edit && control->widget && !platformWindowless)
         return platformFromQt(static_cast<QLineEdit*>(control->widget.data())->text());
     return control->text;
 }
@@ -461,7 +462,9 @@ void platformSendDrawItem(PlatformWindow* control, UINT action)
     if (!control->alive || dialog == nullptr || !control->widget)
         return;
     auto* button = static_cast<QAbstractButton*>(control->widget.data());
-    platformResizeSurface(control, button->size(), ButtonFace);
+    // Unseen, the dialog's drawing goes nowhere: its DC has no pixels to draw on.
+    if (!platformWindowless)
+        platformResizeSurface(control, button->size(), ButtonFace);
     UINT state = 0;
     if (button->isDown())
         state |= ODS_SELECTED;
@@ -478,8 +481,9 @@ void platformSendDrawItem(PlatformWindow* control, UINT action)
     item.rcItem = RECT{0, 0, button->width(), button->height()};
     // The gauge draws itself in some twenty tiles; the screen learns of them once, afterwards.
     QRect drawn;
-    item.hDC = platformSurfaceDc(&control->surface, control->surface.rect(), QPoint(0, 0),
-                                 [&drawn](const QRect& area) { drawn |= area; });
+    item.hDC =
+        platformSurfaceDc(&control->surface, platformWindowless ? QRect() : control->surface.rect(),
+                          QPoint(0, 0), [&drawn](const QRect& area) { drawn |= area; });
     QPointer<QWidget> guarded = button;
     SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(control->id),
                 reinterpret_cast<LPARAM>(&item));
@@ -501,7 +505,7 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
         control->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if (control->control == ControlKind::OwnerDraw)
             platformSendDrawItem(control, ODA_DRAWENTIRE);
-        else
+        else if (!platformWindowless) // a text nobody sees is neither laid out nor drawn
             showText(control);
         return TRUE;
     case WM_GETTEXT:
