@@ -383,7 +383,7 @@ PlatformWindow* platformCreateControl(PlatformWindow* dialog, const DialogItemTe
     }
     platformAttachWidget(control, widget);
     widget->setGeometry(platformDialogRect(dialog, item.x, item.y, item.cx, item.cy));
-    if (control->control == ControlKind::OwnerDraw)
+    if (control->control == ControlKind::OwnerDraw && !platformWindowless)
         platformResizeSurface(control, widget->size(), ButtonFace);
 
     bool takesFocus = control->control != ControlKind::Static &&
@@ -502,12 +502,21 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
     case WM_SETTEXT:
         if (showsAlready(control, lParam ? reinterpret_cast<LPCSTR>(lParam) : ""))
             return TRUE;
-        control->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        if (control->control == ControlKind::OwnerDraw)
-            platformSendDrawItem(control, ODA_DRAWENTIRE);
-        else if (!platformWindowless) // a text nobody sees is neither laid out nor drawn
-            showText(control);
-        return TRUE;
+        {
+            const char* text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            const bool changed = control->text != text;
+            control->text = text;
+            if (control->control == ControlKind::OwnerDraw) {
+                platformSendDrawItem(control, ODA_DRAWENTIRE);
+            } else if (!platformWindowless) {
+                showText(control);
+            } else if (changed && control->control == ControlKind::Edit) {
+                // A text nobody sees is neither laid out nor drawn; the dialog hears of the
+                // change as it would from the edit.
+                notify(control, EN_CHANGE);
+            }
+            return TRUE;
+        }
     case WM_GETTEXT:
         return CopyTextInto(controlText(control), reinterpret_cast<LPSTR>(lParam),
                             static_cast<int>(wParam));
