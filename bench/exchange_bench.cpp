@@ -528,7 +528,7 @@ void redrawGaugeWhileShown(HWND dialog)
     for (auto _ : *gaugeState) {
         if (gaugeOnly.gaugeCount >= 109)
             gaugeOnly.gaugeCount = 0;
-        redrawGauge(dialog);
+        redrawGauge(dialog, gaugeOnly);
         PlatformProcessEvents(0); // what Qt then paints and sends to the screen
     }
     EndDialog(dialog, IDCANCEL);
