@@ -337,7 +337,8 @@ void showText(PlatformWindow* control)
     }
 }
 
-// The exchange sets its fields on every tick, mostly to the bytes they show already.
+// The exchange sets its fields on every tick, mostly to the bytes they show already: then
+// nothing is laid out or painted again.
 bool showsAlready(const PlatformWindow* control, const char* text)
 {
     const QWidget* widget = control->widget.data();
@@ -349,7 +350,15 @@ bool showsAlready(const PlatformWindow* control, const char* text)
     if (control->control == ControlKind::MultiLineEdit)
         return static_cast<const QPlainTextEdit*>(widget)->document()->revision() ==
                control->shownRevision;
-    return false;
+    // Nobody but the program changes what these show, so its last text is what they show.
+    switch (control->control) {
+    case ControlKind::Static:
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::GroupBox: return true;
+    default: return false;
+    }
 }
 
 } // namespace

@@ -679,18 +679,46 @@ TEST_F(guiDialog, OwnerDrawnButtonDrawsOnlyWhenAsked)
     DestroyWindow(dialog);
 }
 
-// Counts the paint events of every widget, to prove that nothing was drawn.
+// Counts the paint events of every widget, or of one and the widgets in it, to prove that
+// nothing was drawn.
 class PaintCounter : public QObject
 {
   public:
     int paints = 0;
+    QWidget* within = nullptr;
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && object->isWidgetType())
+        if (event->type() == QEvent::Paint && object->isWidgetType() &&
+            (within == nullptr || within == object ||
+             within->isAncestorOf(static_cast<QWidget*>(object))))
             ++paints;
         return false;
     }
 };
+
+// A text set again as it stands is neither laid out nor painted again, whatever the control;
+// another text is.
+TEST_F(guiDialog, TheSameTextAgainPaintsNothing)
+{
+    HWND dialog = openModeless();
+    PlatformProcessEvents(30);
+    for (int id : {NameLabel, StartButton, NameField, LogField}) {
+        SCOPED_TRACE(id);
+        SetDlgItemText(dialog, id, "Eins");
+        PlatformProcessEvents(30);
+        PaintCounter paints;
+        paints.within = widgetOf(dialog, id);
+        qApp->installEventFilter(&paints);
+        SetDlgItemText(dialog, id, "Eins");
+        PlatformProcessEvents(30);
+        EXPECT_EQ(paints.paints, 0);
+        SetDlgItemText(dialog, id, "Zwei");
+        PlatformProcessEvents(30);
+        EXPECT_GT(paints.paints, 0);
+        qApp->removeEventFilter(&paints);
+    }
+    DestroyWindow(dialog);
+}
 
 // Without a window (an exchange from the command line) the dialog's procedure hears what it
 // hears when shown, and reads back the texts it set; nothing is shown or painted, and the
