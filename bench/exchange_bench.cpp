@@ -38,15 +38,18 @@
 // freshProcesses measures what the program costs a user: in each round, in an order that turns
 // from round to round, the real program started afresh under an Xvfb of the case's own, its
 // third button clicked (xdotool) for one PC-side exchange; "revuvodi --send pc" without a
-// window; and floor (b), bench/qt_timer_floor: a minimal Qt 6 Widgets program that re-arms a
+// window; floor (b), bench/qt_timer_floor: a minimal Qt 6 Widgets program that re-arms a
 // 20 ms precise timer on a shown window and writes one byte to the adapter and reads its reply
-// on each tick. Each is measured from outside by the kernel's accounting of all its threads
+// on each tick; and floor (c), the same program with the dialog's fields as plain Qt widgets
+// in its font, each set on the tick the dialog set it to what the dialog showed then (taken
+// from an exchange of the bench's own): what Qt alone costs to show what the exchange shows.
+// Each is measured from outside by the kernel's accounting of all its threads
 // (/proc/PID/task/*/schedstat and voluntary_ctxt_switches) from the first byte the adapter
 // receives to the exchange log's end line (or the floor's last tick), and so is the X server
 // over the same span. A "tick" there is 20 ms of wall time. Printed per round: µs of processor
 // per tick, % of wall and wake-ups per tick of each, the X server's µs per tick, and the
-// ratios dialog_over_floor_b and send_over_floor_b; at the end, the median and range of each
-// over all rounds.
+// ratios dialog_over_floor_b, send_over_floor_b and dialog_over_floor_c; at the end, the
+// median and range of each over all rounds.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -82,6 +85,7 @@
 #include "link/progress_gauge.h"
 #include "outside_watch.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "set_profile.h"
 #include "settings/current_settings.h"
@@ -147,7 +151,38 @@ struct Watch {
     int gaugeDraws = 0;        // WM_DRAWITEM of the gauge, from the dialog's start to the end
     int cellChanges = 0;       // times the gauge's cells changed, its first picture included
     GaugeLook shown{nullptr, 0};
+    std::string fields[3]; // what the command, reply and status fields show
+    std::string shows;     // every change of what the dialog shows, by tick (floor (c))
 } watch;
+
+// A change of what the dialog shows, as a line of floor (c)'s script: the tick (0: before the
+// first), the field and its text in UTF-8 with "\n" for a line break.
+void noteShown(const char* field, const std::string& text)
+{
+    std::string escaped;
+    for (char c : AnsiToUtf8(text)) {
+        if (c == '\r')
+            continue;
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    watch.shows += std::to_string(watch.ticks) + "\t" + field + "\t" + escaped + "\n";
+}
+
+void noteFields(HWND dialog)
+{
+    static const struct {
+        int id;
+        const char* name;
+    } fields[] = {{CommandField, "command"}, {ReplyField, "reply"}, {StatusField, "status"}};
+    for (int i = 0; i < 3; ++i) {
+        char text[512];
+        GetDlgItemText(dialog, fields[i].id, text, sizeof text);
+        if (watch.fields[i] != text) {
+            watch.fields[i] = text;
+            noteShown(fields[i].name, text);
+        }
+    }
+}
 
 double threadCpuSeconds()
 {
@@ -222,8 +257,10 @@ GaugeLook lookAfterTick(const AtExchange& exchange)
 
 void noteLook(const GaugeLook& look)
 {
-    if (look.tile != watch.shown.tile || look.coloured != watch.shown.coloured)
+    if (look.tile != watch.shown.tile || look.coloured != watch.shown.coloured) {
         ++watch.cellChanges;
+        noteShown("gauge", std::to_string(look.coloured));
+    }
     watch.shown = look;
 }
 
@@ -246,6 +283,10 @@ BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     const bool timed = message == WM_TIMER && !watch.ended;
     double before = timed ? threadCpuSeconds() : 0;
     BOOL result = pcSideExchangeProc(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG)
+        noteFields(dialog);
+    if (timed)
+        noteFields(dialog);
     if (timed) {
         watch.handlerSeconds += threadCpuSeconds() - before;
         noteLook(lookAfterTick(pcExchange));
@@ -322,6 +363,29 @@ struct AdapterOnCom1 {
     }
 };
 
+// What the dialog showed in the last exchange that ran to its end, and its ticks, for floor (c).
+std::string lastShows;
+int lastTicks = 0;
+
+// One PC-side exchange in the SEND dialog, watched; the adapter is COM1.
+void runWatchedExchange()
+{
+    copyField(CurrentSettings.portName, "COM1");
+    copyField(CurrentSettings.baudText, "9600");
+    copyField(CurrentSettings.localMsn, "12");
+    copyField(CurrentSettings.dialNumber, "012 345");
+    watch = Watch{};
+    UINT limit = SetTimer(nullptr, 0, 30000, giveUp);
+    DLGPROC procedure = MakeProcInstance(watchedProc, instanceHandle);
+    DialogBox(instanceHandle, "Send", mainWindow, procedure);
+    FreeProcInstance(procedure);
+    KillTimer(nullptr, limit);
+    if (watch.ended) {
+        lastShows = watch.shows;
+        lastTicks = watch.ticks;
+    }
+}
+
 void wholePcSideExchange(benchmark::State& state)
 {
     AdapterOnCom1 com1(state);
@@ -331,16 +395,7 @@ void wholePcSideExchange(benchmark::State& state)
     std::size_t recordLines = 0;
 
     for (auto _ : state) {
-        copyField(CurrentSettings.portName, "COM1");
-        copyField(CurrentSettings.baudText, "9600");
-        copyField(CurrentSettings.localMsn, "12");
-        copyField(CurrentSettings.dialNumber, "012 345");
-        watch = Watch{};
-        UINT limit = SetTimer(nullptr, 0, 30000, giveUp);
-        DLGPROC procedure = MakeProcInstance(watchedProc, instanceHandle);
-        DialogBox(instanceHandle, "Send", mainWindow, procedure);
-        FreeProcInstance(procedure);
-        KillTimer(nullptr, limit);
+        runWatchedExchange();
         state.SetIterationTime(watch.seconds);
         if (!watch.ended) {
             state.SkipWithError("the exchange did not end");
@@ -759,16 +814,18 @@ Watched freshSend()
     return run;
 }
 
-// Floor (b), for as many ticks as the exchange has.
-Watched freshFloor(const XServer& x)
+// Floor (b), for as many ticks as the exchange has; with a script, floor (c).
+Watched freshFloor(const XServer& x, const std::string& script = "")
 {
     SimProcess adapter;
     if (!adapter.start({}))
         return {};
     Scratch scratch(adapter.slave);
-    Started floor =
-        startProcess({buildDir + "/bench/qt_timer_floor", adapter.slave, std::to_string(bareTicks)},
-                     scratch.environment(x.display), true);
+    std::vector<std::string> command = {buildDir + "/bench/qt_timer_floor", adapter.slave,
+                                        std::to_string(script.empty() ? bareTicks : lastTicks)};
+    if (!script.empty())
+        command.push_back(script);
+    Started floor = startProcess(command, scratch.environment(x.display), true);
     std::string said;
     Watched run = watchFromFirstByte(floor.pid, x.pid, adapter, [&] {
         char chunk[16];
@@ -817,19 +874,33 @@ void freshProcesses(benchmark::State& state)
         state.SkipWithError("Xvfb did not start");
         return;
     }
+    // Floor (c) shows what the dialog showed in an exchange of this process's own.
+    if (lastShows.empty()) {
+        AdapterOnCom1 com1(state);
+        if (com1.started)
+            runWatchedExchange();
+    }
+    if (lastShows.empty()) {
+        state.SkipWithError("no exchange to take floor (c)'s texts from");
+        return;
+    }
+    const std::string script = "/tmp/revuvodi-floor-c-" + std::to_string(getpid());
+    std::ofstream(script, std::ios::binary) << lastShows;
     static int round = 0;
     for (auto _ : state) {
-        Watched dialog, send, floor;
-        for (int i = 0; i < 3; ++i) {
-            switch ((round + i) % 3) {
+        Watched dialog, send, floor, shown;
+        for (int i = 0; i < 4; ++i) {
+            switch ((round + i) % 4) {
             case 0: floor = freshFloor(x); break;
             case 1: dialog = freshDialog(x); break;
             case 2: send = freshSend(); break;
+            case 3: shown = freshFloor(x, script); break;
             }
         }
         ++round;
-        if (!dialog.ok || !send.ok || !floor.ok) {
-            state.SkipWithError(!floor.ok    ? "the floor did not run to its end"
+        if (!dialog.ok || !send.ok || !floor.ok || !shown.ok) {
+            state.SkipWithError(!floor.ok    ? "floor (b) did not run to its end"
+                                : !shown.ok  ? "floor (c) did not run to its end"
                                 : !dialog.ok ? "the program's exchange did not run to its end"
                                              : "--send pc did not run to its end");
             break;
@@ -849,16 +920,23 @@ void freshProcesses(benchmark::State& state)
         state.counters["send_us_per_tick"] = sendUs;
         state.counters["send_cpu_percent"] = 100.0 * send.process.cpuNs / 1e9 / send.seconds;
         state.counters["send_wakeups_per_tick"] = wakeupsPerTick(send);
+        double shownUs = perTick(shown.process.cpuNs, shown.seconds);
+        state.counters["floor_c_us_per_tick"] = shownUs;
+        state.counters["floor_c_xserver_us_per_tick"] = perTick(shown.display.cpuNs, shown.seconds);
         state.counters["dialog_over_floor_b"] = dialogUs / floorUs;
         state.counters["send_over_floor_b"] = sendUs / floorUs;
+        state.counters["dialog_over_floor_c"] = dialogUs / shownUs;
         freshRounds["dialog ÷ floor (b)"].push_back(dialogUs / floorUs);
         freshRounds["--send pc ÷ floor (b)"].push_back(sendUs / floorUs);
         freshRounds["µs per tick: dialog"].push_back(dialogUs);
         freshRounds["µs per tick: --send pc"].push_back(sendUs);
         freshRounds["µs per tick: floor (b)"].push_back(floorUs);
+        freshRounds["µs per tick: floor (c)"].push_back(shownUs);
+        freshRounds["dialog ÷ floor (c)"].push_back(dialogUs / shownUs);
         freshRounds["µs per tick: X server during the dialog"].push_back(
             perTick(dialog.display.cpuNs, dialog.seconds));
     }
+    std::remove(script.c_str());
 }
 
 BENCHMARK(freshProcesses)
