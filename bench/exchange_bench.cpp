@@ -48,8 +48,9 @@
 // receives to the exchange log's end line (or the floor's last tick), and so is the X server
 // over the same span. A "tick" there is 20 ms of wall time. Printed per round: µs of processor
 // per tick, % of wall and wake-ups per tick of each, the X server's µs per tick, and the
-// ratios dialog_over_floor_b, send_over_floor_b and dialog_over_floor_c; at the end, the
-// median and range of each over all rounds.
+// ratios dialog_over_floor_b, send_over_floor_b and dialog_over_floor_c, and what the program
+// costs idle for 2 s after the end, its dialog still open; at the end, the median and range of
+// each over all rounds.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -679,7 +680,10 @@ struct Watched {
     double seconds = 0;
     Usage process;
     Usage display;
+    Usage idle; // the program's, over idleSeconds after the end, its dialog still open
 };
+
+constexpr double idleSeconds = 2.0;
 
 double perTick(long long nanoseconds, double seconds)
 {
@@ -794,6 +798,11 @@ Watched freshDialog(const XServer& x)
         // begins below the menu bar.
         commandOutput(xdotool + "mousemove --window " + window + " 250 70 click 1");
         run = watchFromFirstByte(program.pid, x.pid, adapter, [&] { return ended(scratch); });
+        // The end drawn and sent, the program should sleep until the user comes.
+        ::poll(nullptr, 0, 200);
+        Usage before = usageOf(program.pid);
+        ::poll(nullptr, 0, static_cast<int>(idleSeconds * 1000));
+        run.idle = minus(usageOf(program.pid), before);
     }
     endProcess(program.pid);
     return run;
@@ -917,6 +926,8 @@ void freshProcesses(benchmark::State& state)
         state.counters["dialog_wakeups_per_tick"] = wakeupsPerTick(dialog);
         state.counters["dialog_xserver_us_per_tick"] =
             perTick(dialog.display.cpuNs, dialog.seconds);
+        state.counters["idle_wakeups_per_s"] = dialog.idle.wakeups / idleSeconds;
+        state.counters["idle_cpu_us_per_s"] = dialog.idle.cpuNs / 1e3 / idleSeconds;
         state.counters["send_us_per_tick"] = sendUs;
         state.counters["send_cpu_percent"] = 100.0 * send.process.cpuNs / 1e9 / send.seconds;
         state.counters["send_wakeups_per_tick"] = wakeupsPerTick(send);
@@ -933,6 +944,8 @@ void freshProcesses(benchmark::State& state)
         freshRounds["µs per tick: floor (b)"].push_back(floorUs);
         freshRounds["µs per tick: floor (c)"].push_back(shownUs);
         freshRounds["dialog ÷ floor (c)"].push_back(dialogUs / shownUs);
+        freshRounds["idle after the end: wake-ups per second"].push_back(dialog.idle.wakeups /
+                                                                         idleSeconds);
         freshRounds["µs per tick: X server during the dialog"].push_back(
             perTick(dialog.display.cpuNs, dialog.seconds));
     }
