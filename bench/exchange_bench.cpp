@@ -88,6 +88,7 @@
 #include "platform/testhooks.h"
 #include "platform/text.h"
 #include "platform/windows.h"
+#include "program/exchange_observers.h"
 #include "set_profile.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
@@ -1034,6 +1035,7 @@ int main(int argc, char** argv)
     PlatformInit(&restCount, rest.data());
     instanceHandle = PlatformInstance();
     connectExchangeHost();
+    connectExchangeObservers(); // the exchange log is part of what an exchange costs
     WNDCLASS windowClass = {};
     windowClass.lpfnWndProc = ownerProc;
     windowClass.hInstance = instanceHandle;
