@@ -578,7 +578,8 @@ BOOL CALLBACK gaugeOnlyProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 benchmark::State* gaugeState = nullptr;
 
 // The redraws run inside the dialog's hook, while it is shown; the count goes round the
-// configuring values 0 to 109, so that one redraw in five changes a cell.
+// configuring values 0 to 109, so that one redraw in five changes a cell and draws (the other
+// four only advance the count).
 void redrawGaugeWhileShown(HWND dialog)
 {
     PlatformProcessEvents(100);
