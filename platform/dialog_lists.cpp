@@ -579,10 +579,14 @@ bool platformListControlMessage(PlatformWindow* control, UINT message, WPARAM wP
                                 LRESULT* result)
 {
     QWidget* widget = control->widget.data();
-    if (auto* list = dynamic_cast<OneItemList*>(widget))
-        return list->answer(message, wParam, lParam, result);
-    if (auto* combo = dynamic_cast<DropDownCombo*>(widget))
-        return combo->answer(message, wParam, lParam, result);
+    // Lists and combo boxes are the generic controls; every other control's messages (the
+    // exchange's fields' on every tick) pass without asking their widget what it is.
+    if (control->control == ControlKind::Generic) {
+        if (auto* list = dynamic_cast<OneItemList*>(widget))
+            return list->answer(message, wParam, lParam, result);
+        if (auto* combo = dynamic_cast<DropDownCombo*>(widget))
+            return combo->answer(message, wParam, lParam, result);
+    }
     if (message == EM_LIMITTEXT && control->control == ControlKind::Edit) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             edit->setMaxLength(lengthLimit(wParam));
