@@ -69,6 +69,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -152,7 +153,7 @@ struct Watch {
     double handlerSeconds = 0; // processor time of the GUI thread inside the ticks
     int gaugeDraws = 0;        // WM_DRAWITEM of the gauge, from the dialog's start to the end
     int cellChanges = 0;       // times the gauge's cells changed, its first picture included
-    GaugeLook shown{nullptr, 0};
+    GaugeLook shown{};
     std::string fields[3]; // what the command, reply and status fields show
     std::string shows;     // every change of what the dialog shows, by tick (floor (c))
 } watch;
@@ -725,8 +726,10 @@ struct Scratch {
     }
     ~Scratch()
     {
-        if (!folder.empty())
-            std::system(("rm -rf '" + folder + "'").c_str());
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
     }
     std::vector<std::pair<std::string, std::string>> environment(const std::string& display) const
     {
