@@ -583,21 +583,32 @@ void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context)
 {
     if (!section || !yield)
         return;
-    // Copied out under the lock, handed out after it: yield may read the profile itself.
-    std::vector<std::pair<std::string, std::string>> keys;
+    // Copied out under the lock, handed out after it: yield may read the profile itself. One
+    // buffer of "key\0value\0" pairs, not a string each: a section may hold 200,000 keys.
+    std::string pairs;
+    std::vector<std::size_t> values; // where each pair's value starts; its key ends before it
     {
         std::lock_guard guard(mutex);
         ProfileText& profile = current();
-        if (const ProfileText::Section* s = profile.findSection(section)) {
-            keys.reserve(s->keyOrder.size());
+        if (const ProfileText::Section* s = profile.findSection(section);
+            s && !s->keyOrder.empty()) {
+            // The pairs take no more than the lines of the section they come from.
+            const auto& lines = profile.lines();
+            pairs.reserve(lines[s->keyOrder.back()].next - lines[s->keyOrder.front()].begin);
+            values.reserve(s->keyOrder.size());
             for (std::size_t line : s->keyOrder) {
                 const ProfileLine& key = profile.lines()[line];
-                keys.emplace_back(profile.name(key), profile.value(key));
+                pairs.append(profile.name(key)).push_back('\0');
+                values.push_back(pairs.size());
+                pairs.append(profile.value(key)).push_back('\0');
             }
         }
     }
-    for (const auto& [key, value] : keys)
-        yield(key.c_str(), value.c_str(), context);
+    std::size_t key = 0;
+    for (std::size_t value : values) {
+        yield(pairs.c_str() + key, pairs.c_str() + value, context);
+        key = pairs.find('\0', value) + 1;
+    }
 }
 
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue)
