@@ -70,6 +70,14 @@ std::uint32_t setNameHash(const char* trimmed)
     return hash;
 }
 
+std::string setNameKey(const char* trimmed)
+{
+    std::string key(trimmed);
+    for (char& c : key)
+        c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
+    return key;
+}
+
 int isReservedKey(const char* name)
 {
     char seen[sizeof CurrentSettings.currentSetName];
