@@ -113,21 +113,6 @@ unsigned long Utf8ToAnsiLosses()
     return losses.load();
 }
 
-unsigned char AnsiToUpper(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-    case 0x9A: return 0x8A; // š
-    case 0x9C: return 0x8C; // œ
-    case 0x9E: return 0x8E; // ž
-    case 0xFF: return 0x9F; // ÿ
-    }
-    return c;
-}
-
 int AnsiCompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {

@@ -17,6 +17,19 @@
 std::string AnsiToUtf8(const std::string& text);
 std::string Utf8ToAnsi(const std::string& text);
 unsigned long Utf8ToAnsiLosses();
-unsigned char AnsiToUpper(unsigned char c);
+constexpr unsigned char AnsiToUpper(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - 'a' + 'A');
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<unsigned char>(c - 0x20);
+    switch (c) {
+    case 0x9A: return 0x8A; // š
+    case 0x9C: return 0x8C; // œ
+    case 0x9E: return 0x8E; // ž
+    case 0xFF: return 0x9F; // ÿ
+    }
+    return c;
+}
 int AnsiCompareNoCase(const char* a, const char* b);
 int CopyTextInto(std::string_view text, char* buffer, int size);
