@@ -5,18 +5,25 @@
 //   Utf8ToAnsi(text)      UTF-8 to Windows-1252 ('?' for what it cannot hold)
 //   Utf8ToAnsiLosses()    how many Utf8ToAnsi calls so far put a '?' for a character, so
 //                         that a caller can tell a typed '?' from a lost character
+//   Utf8Decode(text, pos, &cp)  the character at pos of strict UTF-8 (no overlong forms, no
+//                         surrogates, nothing past U+10FFFF): its bytes, cp set; 0 when the
+//                         bytes at pos begin no character
+//   AnsiFromCodePoint(cp) the Windows-1252 byte of a character; -1 when it has none
 //   AnsiToUpper(byte)     the upper-case letter of a Windows-1252 byte (a-z, à-þ but ÷, š œ ž ÿ)
 //   AnsiCompareNoCase(a, b)  <0, 0, >0 comparing Windows-1252 texts without regard to case
 //   CopyTextInto(text, buffer, size)  copies at most size-1 bytes and the NUL; the bytes
 //                         copied (0 for no buffer or no room)
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 std::string AnsiToUtf8(const std::string& text);
 std::string Utf8ToAnsi(const std::string& text);
 unsigned long Utf8ToAnsiLosses();
+int Utf8Decode(std::string_view text, std::size_t pos, unsigned long* cp);
+int AnsiFromCodePoint(unsigned long cp);
 constexpr unsigned char AnsiToUpper(unsigned char c)
 {
     if (c >= 'a' && c <= 'z')
