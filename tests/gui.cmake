@@ -4,3 +4,6 @@ revuvodi_add_test(gui_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui_test.cpp ${CMAKE_CURRENT_LIST_DIR}/gui_dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_menu_test.cpp
   LIBS platform_gui Qt6::Test Qt6::Widgets)
+# The command-line parser that a program hands its table of options.
+revuvodi_add_test(options_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+  LIBS platform_gui)

@@ -3,11 +3,19 @@
 // repaint the main window afterwards because they change what it shows.
 #include "ui/dialog_runners.h"
 #include "link/exchange_dialog.h"
+#include "link/exchange_host.h"
 #include "ui/interface_dialog.h"
 #include "ui/main_window.h"
 #include "ui/parameter_dialog.h"
 #include "ui/program_handles.h"
-#include "ui/send_command.h"
+
+void connectExchangeHost()
+{
+    ExchangeHost.instance = &instanceHandle;
+    ExchangeHost.owner = &mainWindow;
+    ExchangeHost.offerInterfaceDialog = runInterfaceDialog;
+    ExchangeHost.offerParameterDialog = runParameterDialog;
+}
 
 void runDialog(LPCSTR templateName, DLGPROC procedure)
 {
@@ -18,20 +26,12 @@ void runDialog(LPCSTR templateName, DLGPROC procedure)
 
 void runInterfaceDialog()
 {
-    if (exchangeWithoutWindow()) {
-        noteSettingsDialogNotShown(TRUE);
-        return;
-    }
     runDialog("Konfiguration", interfaceDialogProc);
     repaintMainWindow(TRUE);
 }
 
 void runParameterDialog()
 {
-    if (exchangeWithoutWindow()) {
-        noteSettingsDialogNotShown(FALSE);
-        return;
-    }
     runDialog("Parameter", parameterDialogProc);
     repaintMainWindow(TRUE);
 }

@@ -5,6 +5,10 @@
 
 #include "platform/windows.h"
 
+// Gives the exchange what it needs of the window: the two handles and the settings dialogs it
+// offers when it cannot start.
+void connectExchangeHost();
+
 void runInterfaceDialog();
 void runParameterDialog();
 void runPcSideExchange();

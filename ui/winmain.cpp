@@ -3,9 +3,9 @@
 // message loop.
 #include "platform/entry.h"
 #include "platform/windows.h"
+#include "ui/dialog_runners.h"
 #include "ui/main_window.h"
 #include "ui/program_handles.h"
-#include "ui/send_command.h"
 
 HINSTANCE instanceHandle = nullptr;
 HWND mainWindow = nullptr;
@@ -13,8 +13,7 @@ HWND mainWindow = nullptr;
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {
     instanceHandle = instance;
-    if (PlatformSendSide() != 0)
-        return runExchangeWithoutWindow(PlatformSendSide());
+    connectExchangeHost();
     if (previousInstance == nullptr && registerMainClass(instance) == 0)
         return 0;
     if (createMainWindow(instance) == 0)
