@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The profile on any bytes: first the line parser, then the profile functions on a file
-// holding the same bytes. What the functions return is checked against a model of the file
-// built from the parser's lines: the first section of each name and, in it, the first line of
-// each key, names compared without case.
+// The profile on any bytes through its file: the profile functions on a file holding the
+// bytes, each input put in place, read, written (locked, to a temporary file, synced and
+// renamed) and read again, so about a thousand runs a second. The text rules alone, in
+// memory and at full speed, are profile_text_fuzzer's. What the functions return is checked
+// against a model of the file built from the parser's lines: the first section of each name
+// and, in it, the first line of each key, names compared without case.
 //
 // The last line of the input also supplies a key and a value to write: the part before its
 // first '=' is the key, the rest the value; '\x01' stands for LF, '\x02' for CR and '\x03'
