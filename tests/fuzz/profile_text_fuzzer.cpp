@@ -314,8 +314,8 @@ void checkKeyLine(std::string_view added, std::string_view name, std::string_vie
     CHECK(range(added, lines[0].valueBegin, lines[0].valueEnd) == value);
 }
 
-// One change as WriteProfileString(section, key, value) makes it, checked and then made the
-// text that the next change starts from.
+// The text a run has come to and its model, beside the ones before the last change, which
+// that change's checks compare with.
 struct Chain {
     ProfileText texts[2]; // the text now, and the one before it
     Model models[2];      // theirs
@@ -326,6 +326,8 @@ struct Chain {
     const Model& model() const { return models[current]; }
 };
 
+// One change as WriteProfileString(section, key, value) makes it, checked and then made the
+// text that the next change starts from.
 void change(Chain& c, const std::string& section, const char* key, const char* value)
 {
     const Model& m = c.model();
