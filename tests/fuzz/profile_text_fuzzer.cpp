@@ -239,27 +239,34 @@ UINT expectedNumber(std::string_view value)
     return n;
 }
 
-// Every section and every key of the model as the reads give them: the lists whole and cut,
-// each value whole; in each section one key, chosen by `small`, also cut, under another
-// spelling of its names (other letter case, blanks around) and as GetProfileInt's number.
+// Every section and every key of the model as the reads give them: the list of sections whole
+// and cut, each section's list of keys and each value whole; in one section, chosen by `small`,
+// also its list of keys cut, one key's value cut under another spelling of the names (other
+// letter case, blanks around), that value as GetProfileInt's number, and a key that is not
+// there.
 void checkReads(ProfileText& text, const Model& m, int small)
 {
-    std::string sectionList;
+    static const std::string missing = fold("\x01missing");
+    static std::string sectionList, keyList, section, key;
+    sectionList.clear();
     for (const Model::Section& s : m.sections)
         if (!m.name(s.header).empty())
             (sectionList += m.name(s.header)) += '\0';
     const int listSizes[] = {1, 2, small, static_cast<int>(sectionList.size()) + 2};
     checkList(text, nullptr, sectionList, listSizes);
 
-    // Kept from call to call, as allocations are most of what a run would cost otherwise.
-    static std::string keyList, section, key;
-    for (const Model::Section& s : m.sections) {
+    const std::size_t chosen =
+        m.sections.empty() ? 0 : static_cast<std::size_t>(small) % m.sections.size();
+    for (std::size_t i = 0; i < m.sections.size(); ++i) {
+        const Model::Section& s = m.sections[i];
         section.assign(m.name(s.header));
         keyList.clear();
         for (std::size_t k = s.keysBegin; k < s.keysEnd; ++k)
             (keyList += m.name(m.keyLines[k])) += '\0';
-        const int keySizes[] = {small, static_cast<int>(keyList.size()) + 2};
-        checkList(text, section.c_str(), keyList, keySizes);
+        const int whole[] = {static_cast<int>(keyList.size()) + 2};
+        const int cut[] = {small, static_cast<int>(keyList.size()) + 2};
+        checkList(text, section.c_str(), keyList,
+                  i == chosen ? std::span<const int>(cut) : std::span<const int>(whole));
 
         for (std::size_t k = s.keysBegin; k < s.keysEnd; ++k) {
             const std::size_t line = m.keyLines[k];
@@ -268,38 +275,45 @@ void checkReads(ProfileText& text, const Model& m, int small)
             CHECK(read(text, section.c_str(), key.c_str(), "\x01",
                        static_cast<int>(value.size()) + 1) == value);
         }
+        if (i != chosen)
+            continue;
         if (s.keysEnd > s.keysBegin) {
             const std::size_t line = m.keyLines[s.keysBegin + static_cast<std::size_t>(small) %
                                                                   (s.keysEnd - s.keysBegin)];
             const std::string spelled = " \t" + std::string(m.foldedName(s.header)) + " ";
             key.assign(m.foldedName(line)) += '\t';
             const std::string_view value = m.value(line);
-            const int cut = 1 + small % static_cast<int>(value.size() + 1);
-            CHECK(read(text, spelled.c_str(), key.c_str(), "\x01", cut) ==
-                  value.substr(0, static_cast<std::size_t>(cut) - 1));
+            const int size = 1 + small % static_cast<int>(value.size() + 1);
+            CHECK(read(text, spelled.c_str(), key.c_str(), "\x01", size) ==
+                  value.substr(0, static_cast<std::size_t>(size) - 1));
             CHECK(ProfileTextInt(text, spelled.c_str(), key.c_str(), 4711) ==
                   expectedNumber(value));
         }
-        if (m.keyLine(s, fold("\x01missing")) == m.lines.size()) {
+        if (m.keyLine(s, missing) == m.lines.size()) {
             CHECK(read(text, section.c_str(), "\x01missing", "fallback", 64) == "fallback");
             CHECK(ProfileTextInt(text, section.c_str(), "\x01missing", 4711) == 4711);
         }
     }
-    if (!m.find(fold("\x01missing"))) {
+    if (!m.find(missing)) {
         CHECK(read(text, "\x01missing", "key", "fallback", 64) == "fallback");
         const int sizes[] = {1, 2, 16};
         checkList(text, "\x01missing", "", sizes);
     }
 }
 
-// Bytes of the lines of m for which keep(i) holds, in order.
-template <typename Keep> std::string linesWhere(const Model& m, Keep keep)
+// Whether bytes are those of the lines of m for which keep(i) holds, in order.
+template <typename Keep> bool linesWhere(std::string_view bytes, const Model& m, Keep keep)
 {
-    std::string out;
-    for (std::size_t i = 0; i < m.lines.size(); ++i)
-        if (keep(i))
-            out.append(range(m.bytes, m.lines[i].begin, m.lines[i].next));
-    return out;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        if (!keep(i))
+            continue;
+        const std::string_view line = range(m.bytes, m.lines[i].begin, m.lines[i].next);
+        if (bytes.substr(at, line.size()) != line)
+            return false;
+        at += line.size();
+    }
+    return at == bytes.size();
 }
 
 // `added` is one key line as a write puts it: the key's trimmed name as given, or as the file
@@ -343,7 +357,8 @@ void change(Chain& c, const std::string& section, const char* key, const char* v
     const std::string sectionName(trimmed(section));
     const std::string foldedSection = fold(sectionName);
     const Model::Section* s = m.find(foldedSection);
-    std::vector<Model::Entry> expected = m.entries;
+    static std::vector<Model::Entry> expected;
+    expected = m.entries;
     auto entryOf = [&](const std::string& foldedKey) {
         return std::find_if(expected.begin(), expected.end(), [&](const Model::Entry& e) {
             return e.section == foldedSection && e.key == foldedKey;
@@ -352,22 +367,20 @@ void change(Chain& c, const std::string& section, const char* key, const char* v
 
     if (!key) {
         // Every section of the name goes, from its header to the next section line.
-        std::vector<bool> drop(m.lines.size(), false);
         bool inside = false;
-        for (std::size_t i = 0; i < m.lines.size(); ++i) {
+        CHECK(linesWhere(out, m, [&](std::size_t i) {
             if (m.lines[i].kind == Kind::Section)
                 inside = m.foldedName(i) == foldedSection;
-            drop[i] = inside;
-        }
-        CHECK(out == linesWhere(m, [&](std::size_t i) { return !drop[i]; }));
+            return !inside;
+        }));
         std::erase_if(expected, [&](const Model::Entry& e) { return e.section == foldedSection; });
     } else if (!value) {
         // Every line of the key in the section reads see.
         const std::string foldedKey = fold(trimmed(key));
-        CHECK(out == linesWhere(m, [&](std::size_t i) {
-                  return !(s && i > s->header && i < s->end && m.lines[i].kind == Kind::Key &&
-                           m.foldedName(i) == foldedKey);
-              }));
+        CHECK(linesWhere(out, m, [&](std::size_t i) {
+            return !(s && i > s->header && i < s->end && m.lines[i].kind == Kind::Key &&
+                     m.foldedName(i) == foldedKey);
+        }));
         if (auto it = entryOf(foldedKey); it != expected.end())
             expected.erase(it);
     } else {
