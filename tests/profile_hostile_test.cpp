@@ -337,8 +337,9 @@ TEST_F(HostileProfile, ReadOnlyFileIsKeptAndTheChangesHoldInMemory)
         const std::string path = c.throughLink ? folder + "/win.ini" : file;
         writeAll(file, oldProfile);
         ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
-        if (c.throughLink)
+        if (c.throughLink) {
             ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0);
+        }
         const PathSeen before = PathSeen::of(file);
         PlatformSetProfilePath(path.c_str());
 
