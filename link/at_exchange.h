@@ -135,5 +135,6 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind);
 // The same with an end text (and a detail, nullptr for none) that the script has composed.
 void endExchangeShowing(HWND dialog, AtExchange& exchange, OutcomeKind kind, LPCSTR endText,
                         LPCSTR detail);
-// Makes the owner-drawn gauge redraw itself (one WM_DRAWITEM).
-void redrawGauge(HWND dialog);
+// Makes the owner-drawn gauge redraw itself (one WM_DRAWITEM), or, when that would draw the
+// cells it shows already, advances gaugeCount as the draw request would.
+void redrawGauge(HWND dialog, AtExchange& exchange);

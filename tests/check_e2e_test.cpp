@@ -2,8 +2,9 @@
 // `revuvodi --check eib` as a process without a display, against the simulated adapter on a
 // pseudo-terminal reached through the profile's port mapping: an adapter freshly configured
 // by the EIB side's exchange matches; after a register was changed behind the program's back
-// and the adapter was switched off and on, the difference is named; and what the adapter
-// received from the check holds no write, its stored profile stays as it was.
+// and the adapter was switched off and on, the difference is named; what the adapter received
+// from the check holds no write, its stored profile stays as it was; the log and the history
+// keep each check as a check.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -172,6 +173,21 @@ TEST_F(CheckCommand, MatchesAFreshConfigurationAndNamesALaterChange)
     EXPECT_NE(log.find("== Trivo21 weicht von der Konfiguration ab:\\r\\nS59 ist 0, erwartet 2"),
               std::string::npos)
         << log;
+    // So does the history: the configuration, then the two checks with their end texts.
+    ProgramRun history = runProgram({"--history"}, folder);
+    EXPECT_EQ(history.status, 0) << history.err;
+    std::vector<std::string> rows = lines(history.out);
+    ASSERT_EQ(rows.size(), 4u) << history.out;
+    EXPECT_EQ(rows[1].find("(Pr\xC3\xBC"
+                           "fung)"),
+              std::string::npos)
+        << rows[1];
+    EXPECT_NE(rows[2].find("EIB-Seite (Pr\xC3\xBC"
+                           "fung)"),
+              std::string::npos)
+        << rows[2];
+    EXPECT_NE(rows[2].find("Trivo21 stimmt mit der Konfiguration"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("S59 ist 0, erwartet 2"), std::string::npos) << rows[3];
 }
 
 // An adapter that was never configured differs in its MSN; one whose listing lacks the S96
