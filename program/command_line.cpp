@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "program/exchange_observers.h"
 #include "program/history/history_print.h"
+#include "program/protocol_source.h"
 #include "program/send_command.h"
 #include "revuvodi_version.h"
 #include "ui/dialog_runners.h"
@@ -47,9 +48,13 @@ const char helpText[] =
     "                         Konfiguration, Port und Ergebnis, der neueste zuletzt;\n"
     "                         mit NAME nur die der Konfiguration NAME\n"
     "      --csv              mit --history: als CSV mit Kopfzeile\n"
+    "      --protocol NAME --output DATEI.pdf\n"
+    "                         schreibt das Inbetriebnahmeprotokoll der Konfiguration NAME\n"
+    "                         als PDF, ohne Fenster\n"
     "\n"
     "Exit-Status von --send: 0 erfolgreich, 1 fehlgeschlagen, 2 nicht gestartet,\n"
-    "130 oder 143 durch SIGINT oder SIGTERM beendet.\n"
+    "130 oder 143 durch SIGINT oder SIGTERM beendet. Von --protocol: 0 geschrieben,\n"
+    "2 nicht (der Grund steht auf stderr).\n"
     "Die Optionen von Qt (-platform, -style, ...) gelten weiter.\n"
     "Protokoll jedes Austauschs: $XDG_STATE_HOME/revuvodi/exchange.log\n"
     "(sonst ~/.local/state/revuvodi/exchange.log)\n"
@@ -58,13 +63,18 @@ const char helpText[] =
 const char unknownOptionFormat[] = "unbekannte Option \xE2\x80\x9E%s\xE2\x80\x9C";
 const char valueMissingFormat[] = "\xE2\x80\x9E%s\xE2\x80\x9C braucht einen Wert";
 const char unexpectedArgumentFormat[] = "unerwartetes Argument \xE2\x80\x9E%s\xE2\x80\x9C";
-const char oneActionText[] = "--ports, --map, --send und --history gehen nur einzeln";
+const char oneActionText[] = "--ports, --map, --send, --history und --protocol gehen nur einzeln";
 const char csvAloneText[] = "--csv gilt nur mit --history";
+const char outputMissingText[] = "--protocol braucht --output DATEI.pdf";
+const char outputAloneText[] = "--output geht nur mit --protocol";
+const char notAnsiFormat[] =
+    "\xE2\x80\x9E%s\xE2\x80\x9C enth\xC3\xA4lt Zeichen, die das Programm nicht halten kann";
 const char profileFileMissingText[] = "--profile braucht eine Datei";
 const char wrongSideFormat[] = "--send erwartet pc oder eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
 const char noScreenText[] =
     "revuvodi: kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt);\n"
-    "ohne Fenster gehen --send pc|eib, --ports und --map. Hilfe: revuvodi --help\n";
+    "ohne Fenster gehen --send pc|eib, --history, --protocol, --ports und --map.\n"
+    "Hilfe: revuvodi --help\n";
 
 enum OptionIndex {
     HelpOption,
@@ -75,12 +85,16 @@ enum OptionIndex {
     SendOption,
     HistoryOption,
     CsvOption,
+    ProtocolOption,
+    OutputOption,
 };
 
 CommandOption options[] = {
-    {"h,help", FALSE, 0, nullptr},  {"v,version", FALSE, 0, nullptr}, {"ports", FALSE, 0, nullptr},
-    {"map", TRUE, 0, nullptr},      {"profile", TRUE, 0, nullptr},    {"send", TRUE, 0, nullptr},
+    {"h,help", FALSE, 0, nullptr},  {"v,version", FALSE, 0, nullptr},
+    {"ports", FALSE, 0, nullptr},   {"map", TRUE, 0, nullptr},
+    {"profile", TRUE, 0, nullptr},  {"send", TRUE, 0, nullptr},
     {"history", FALSE, 0, nullptr}, {"csv", FALSE, 0, nullptr},
+    {"protocol", TRUE, 0, nullptr}, {"output", TRUE, 0, nullptr},
 };
 // The one word after the options that the command line takes: --history's set.
 constexpr int wordsTaken = 1;
@@ -124,6 +138,35 @@ int showHistory()
     return printHistory(word != nullptr ? setName.c_str() : nullptr, given(CsvOption) ? 1 : 0);
 }
 
+// A text of the command line (UTF-8) as the program's texts are (Windows-1252); false when it
+// holds a character that Windows-1252 has not.
+bool asProgramText(const char* typed, std::string* text)
+{
+    const unsigned long lossesBefore = Utf8ToAnsiLosses();
+    *text = Utf8ToAnsi(typed);
+    return Utf8ToAnsiLosses() == lossesBefore;
+}
+
+// The set's commissioning protocol as a PDF file, drawn unseen (the fonts need the GUI).
+int protocolWithoutWindow(int argc, char** argv)
+{
+    if (!given(OutputOption) || options[OutputOption].value[0] == '\0')
+        return wrongCall("%s", outputMissingText);
+    std::string setName;
+    std::string path;
+    if (!asProgramText(options[ProtocolOption].value, &setName))
+        return wrongCall(notAnsiFormat, options[ProtocolOption].value);
+    if (!asProgramText(options[OutputOption].value, &path))
+        return wrongCall(notAnsiFormat, options[OutputOption].value);
+    instanceHandle = PlatformStartWindowless(argc, argv);
+    char reason[600];
+    if (writeSetProtocol(setName.c_str(), path.c_str(), reason, sizeof reason) != 0) {
+        ReportProblem(reason);
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int ProgramCommandLine(int argc, char** argv)
@@ -146,11 +189,15 @@ int ProgramCommandLine(int argc, char** argv)
     if (PlatformOptionsWordCount() > 0 && !given(HistoryOption))
         return wrongCall(unexpectedArgumentFormat, PlatformOptionsWord(0));
     int actions = (given(PortsOption) ? 1 : 0) + (given(MapOption) ? 1 : 0) +
-                  (given(SendOption) ? 1 : 0) + (given(HistoryOption) ? 1 : 0);
-    if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1)
+                  (given(SendOption) ? 1 : 0) + (given(HistoryOption) ? 1 : 0) +
+                  (given(ProtocolOption) ? 1 : 0);
+    if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1 ||
+        options[ProtocolOption].given > 1 || options[OutputOption].given > 1)
         return wrongCall("%s", oneActionText);
     if (given(CsvOption) && !given(HistoryOption))
         return wrongCall("%s", csvAloneText);
+    if (given(OutputOption) && !given(ProtocolOption))
+        return wrongCall("%s", outputAloneText);
     if (given(ProfileOption)) {
         if (options[ProfileOption].value[0] == '\0')
             return wrongCall("%s", profileFileMissingText);
@@ -170,6 +217,8 @@ int ProgramCommandLine(int argc, char** argv)
         return sendWithoutWindow(argc, argv);
     if (given(HistoryOption))
         return showHistory();
+    if (given(ProtocolOption))
+        return protocolWithoutWindow(argc, argv);
     if (!PlatformWindowSystemNamed()) {
         std::fputs(noScreenText, stderr);
         return 2;

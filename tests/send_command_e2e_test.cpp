@@ -530,7 +530,7 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
         {{"--history", "--send", "pc"},
          2,
          "",
-         "revuvodi: --ports, --map, --send und --history gehen nur einzeln\n"},
+         "revuvodi: --ports, --map, --send, --history und --protocol gehen nur einzeln\n"},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());
