@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "program/exchange_observers.h"
 #include "program/history/history_print.h"
+#include "program/program_commands.h"
 #include "program/protocol_source.h"
 #include "program/send_command.h"
 #include "revuvodi_version.h"
@@ -172,6 +173,7 @@ int protocolWithoutWindow(int argc, char** argv)
 int ProgramCommandLine(int argc, char** argv)
 {
     connectExchangeObservers();
+    connectProgramCommands();
     switch (PlatformParseOptionsAndWords(argc, argv, options, static_cast<int>(std::size(options)),
                                          wordsTaken)) {
     case OPTIONS_UNKNOWN: return wrongCall(unknownOptionFormat, PlatformOptionsError());

@@ -14,6 +14,8 @@ const MenuItemTemplate runItems[] = {
     {"TA Trivo21 f. Betrieb an der &EIB-Seite konfigurieren", IDM_SEND_EIB, nullptr, 0},
     {nullptr, 0, nullptr, 0},
     {"&Beenden", IDM_EXIT, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+    {"Pr&otokoll...", IDM_PROTOCOL, nullptr, 0},
 };
 
 const MenuItemTemplate viewItems[] = {
