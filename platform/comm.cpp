@@ -189,7 +189,7 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     std::string key = CommName(name);
     lastOpenReason.clear();
     auto refuse = [&key](int result, const char* why) {
-        lastOpenReason = key + why;
+        lastOpenReason = EscapeText(key, TEXT_ANSI) + why;
         return result;
     };
     for (const Port& port : ports) {

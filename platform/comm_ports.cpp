@@ -24,6 +24,8 @@ namespace
 {
 
 constexpr int kComCount = 4;
+// A reason names its device escaped, which may take four bytes for each of the path's.
+constexpr int kReasonSize = 4 * PATH_MAX + 512;
 
 struct ComState {
     std::string name;
@@ -99,7 +101,7 @@ std::vector<ComState> ComStates()
         char device[PATH_MAX] = {};
         state.origin = GetCommDevice(state.name.c_str(), device, sizeof device);
         state.device = device;
-        char reason[512] = {};
+        char reason[kReasonSize] = {};
         if (state.origin == 0) {
             state.reason = state.name + " ist kein Ger\xE4t zugeordnet";
         } else {
@@ -129,10 +131,29 @@ std::string SuggestedName(const std::vector<ComState>& states, const std::string
     return states.front().name;
 }
 
-void Print(const std::string& ansi)
+// A line of the overview, as UTF-8.
+void Print(const std::string& utf8)
 {
-    std::fputs(AnsiToUtf8(ansi).c_str(), stdout);
+    std::fputs(utf8.c_str(), stdout);
     std::fputc('\n', stdout);
+}
+
+// The platform's words (Windows-1252) for a line of Print.
+std::string Words(const std::string& ansi)
+{
+    return AnsiToUtf8(ansi);
+}
+
+// A device as the profile holds it (Windows-1252), escaped, for a line of Print.
+std::string ShownDevice(const std::string& ansi)
+{
+    return AnsiToUtf8(EscapeText(ansi, TEXT_ANSI));
+}
+
+// A path as the file system names it (UTF-8, or any bytes), escaped, for a line of Print.
+std::string ShownPath(const std::string& name)
+{
+    return EscapeText(name, TEXT_UTF8);
 }
 
 } // namespace
@@ -140,26 +161,26 @@ void Print(const std::string& ansi)
 int PlatformListPorts()
 {
     std::vector<ComState> states = ComStates();
-    Print(std::string("Profil: ") + Utf8ToAnsi(PlatformProfilePath()));
+    Print(Words("Profil: ") + ShownPath(PlatformProfilePath()));
     for (const ComState& state : states) {
         const char* origin = state.origin == 2 ? "[SerialDevices]" : "Voreinstellung";
-        Print(state.name + " = " + (state.device.empty() ? "(kein Ger\xE4t)" : state.device) +
-              " (" + origin + "): " + (state.usable ? "nutzbar" : state.reason));
+        Print(state.name + " = " +
+              (state.device.empty() ? Words("(kein Ger\xE4t)") : ShownDevice(state.device)) + " (" +
+              Words(origin) + "): " + (state.usable ? Words("nutzbar") : Words(state.reason)));
     }
     Print("");
-    Print("Serielle Ger\xE4te an diesem Rechner, mit der Zeile f\xFCr [SerialDevices]:");
+    Print(Words("Serielle Ger\xE4te an diesem Rechner, mit der Zeile f\xFCr [SerialDevices]:"));
     std::vector<Found> found = SerialDevices();
     if (found.empty())
-        Print("  keine gefunden");
+        Print(Words("  keine gefunden"));
     for (const Found& device : found) {
-        std::string path = Utf8ToAnsi(device.path);
-        std::string shown =
-            device.target.empty() ? path : path + " -> " + Utf8ToAnsi(device.target);
+        std::string path = ShownPath(device.path);
+        std::string shown = device.target.empty() ? path : path + " -> " + ShownPath(device.target);
         Print("  " + shown + "  " + SuggestedName(states, device.path) + "=" + path);
     }
     Print("");
-    Print("Zuordnen mit: revuvodi --map COMn=GER\xC4T (Pfade unter /dev/serial/by-id bleiben "
-          "beim Umstecken gleich)");
+    Print(Words("Zuordnen mit: revuvodi --map COMn=GER\xC4T (Pfade unter /dev/serial/by-id "
+                "bleiben beim Umstecken gleich)"));
     std::fflush(stdout);
     return 0;
 }
@@ -175,7 +196,7 @@ int PlatformMapPort(const char* assignment)
                  name[3] < '1' + kComCount;
     if (equals == std::string::npos || !known) {
         std::fprintf(stderr, "revuvodi: --map erwartet COMn=GERÄT mit COM1 bis COM4, nicht „%s“\n",
-                     assignment != nullptr ? assignment : "");
+                     ShownPath(assignment != nullptr ? assignment : "").c_str());
         return 2;
     }
     std::string device = text.substr(equals + 1);
@@ -183,23 +204,23 @@ int PlatformMapPort(const char* assignment)
         std::fprintf(stderr,
                      "revuvodi: --map braucht den vollständigen Pfad des Geräts (/dev/...), "
                      "nicht „%s“\n",
-                     AnsiToUtf8(device).c_str());
+                     ShownDevice(device).c_str());
         return 2;
     }
     // An empty device takes the key away: the name leads to its default again.
     if (!WriteProfileString("SerialDevices", name.c_str(),
                             device.empty() ? nullptr : device.c_str())) {
         std::fprintf(stderr, "revuvodi: Profil %s kann nicht geschrieben werden\n",
-                     PlatformProfilePath());
+                     ShownPath(PlatformProfilePath()).c_str());
         return 1;
     }
     char mapped[PATH_MAX] = {};
     GetCommDevice(name.c_str(), mapped, sizeof mapped);
-    char reason[512] = {};
+    char reason[kReasonSize] = {};
     bool usable = CheckCommDevice(mapped, reason, sizeof reason) == 0;
-    Print(name + " = " + mapped + (device.empty() ? " (Voreinstellung)" : "") +
-          ", eingetragen in " + Utf8ToAnsi(PlatformProfilePath()));
-    Print(std::string("Zustand: ") + (usable ? "nutzbar" : reason));
+    Print(name + " = " + ShownDevice(mapped) + (device.empty() ? " (Voreinstellung)" : "") +
+          ", eingetragen in " + ShownPath(PlatformProfilePath()));
+    Print(Words("Zustand: ") + Words(usable ? "nutzbar" : reason));
     std::fflush(stdout);
     return 0;
 }

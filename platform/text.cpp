@@ -156,3 +156,105 @@ void ReportProblem(LPCSTR text)
 {
     std::fprintf(stderr, "revuvodi: %s\n", AnsiToUtf8(text != nullptr ? text : "").c_str());
 }
+
+namespace
+{
+
+// The length of the strict UTF-8 character at pos (no overlong form, no surrogate, nothing
+// past U+10FFFF) and its code point; 0 when the bytes there begin none.
+int utf8Character(std::string_view text, std::size_t pos, std::uint32_t* cp)
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    int length;
+    std::uint32_t value;
+    std::uint32_t least; // shorter forms of a character are not UTF-8
+    if (lead < 0x80) {
+        *cp = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - pos < static_cast<std::size_t>(length))
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *cp = value;
+    return length;
+}
+
+bool controlCharacter(std::uint32_t cp, TextEncoding encoding)
+{
+    return cp < 0x20 || cp == 0x7F || (encoding == TEXT_UTF8 && cp >= 0x80 && cp <= 0x9F);
+}
+
+void appendEscaped(std::string& out, unsigned char c)
+{
+    if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\\') {
+        out += "\\\\";
+    } else {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    }
+}
+
+// How many bytes at pos form one character that is shown as it is; 0: escape the byte.
+int shownAsItIs(std::string_view text, std::size_t pos, TextEncoding encoding)
+{
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c == '\\')
+        return 0;
+    switch (encoding) {
+    case TEXT_BYTES: return c >= 0x20 && c < 0x7F ? 1 : 0;
+    case TEXT_ANSI:
+        if (c >= 0x80 && c < 0xA0)
+            return high[c - 0x80] != 0 ? 1 : 0;
+        return controlCharacter(c, encoding) ? 0 : 1;
+    case TEXT_UTF8: {
+        std::uint32_t cp = 0;
+        int length = utf8Character(text, pos, &cp);
+        return length > 0 && !controlCharacter(cp, encoding) ? length : 0;
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string EscapeText(std::string_view text, TextEncoding encoding)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (int length = shownAsItIs(text, pos, encoding); length > 0) {
+            out.append(text, pos, static_cast<std::size_t>(length));
+            pos += static_cast<std::size_t>(length);
+        } else {
+            appendEscaped(out, static_cast<unsigned char>(text[pos]));
+            ++pos;
+        }
+    }
+    return out;
+}

@@ -14,6 +14,7 @@
 #include "platform/entry.h"
 #include "platform/options.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "program/exchange_observers.h"
 #include "program/send_command.h"
 #include "revuvodi_version.h"
@@ -64,10 +65,11 @@ CommandOption options[] = {
     {"map", TRUE, 0, nullptr},     {"profile", TRUE, 0, nullptr},    {"send", TRUE, 0, nullptr},
 };
 
+// `what` is as the user typed it, and shown escaped.
 int wrongCall(const char* format, const char* what)
 {
-    char line[600];
-    std::snprintf(line, sizeof line, format, what);
+    char line[2400];
+    std::snprintf(line, sizeof line, format, EscapeText(what, TEXT_UTF8).c_str());
     std::fprintf(stderr, "revuvodi: %s\nHilfe: revuvodi --help\n", line);
     return 2;
 }
