@@ -87,6 +87,17 @@ void FlushTx(CommLine& port)
     }
 }
 
+// Whether the path the device was opened by still leads to it. A device that is unplugged
+// takes its node (and its links) with it; one that stays open by its descriptor but has
+// lost its name answers nothing more to anybody who looks for it.
+bool NodeLeadsToDevice(const CommLine& port)
+{
+    struct stat st {
+    };
+    return ::stat(port.node.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           static_cast<unsigned long long>(st.st_rdev) == port.device;
+}
+
 // A read that the device has nothing for would cost a read and, as a tty with VMIN and VTIME
 // both 0 answers "nothing waiting" with 0 like a hung-up line, a poll to tell the two apart.
 // One poll asks first instead: most asks of an exchange find nothing.
@@ -101,6 +112,8 @@ void FillRx(CommLine& port)
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) {
         port.askedIdle = ready == 0;
+        if (ready == 0 && !port.node.empty() && !NodeLeadsToDevice(port))
+            MarkGone(port);
         return;
     }
     const bool hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -555,11 +568,18 @@ void MarkGone(CommLine& line)
     line.tx.clear();
 }
 
-int TerminalOpen(const std::string& path, int* fdOut, std::string* reason)
+int TerminalOpen(const std::string& path, CommLine& line, std::string* reason)
 {
     std::string utf8;
-    int result = OpenDevice(DeviceAt(path), true, fdOut, &utf8);
+    const Device device = DeviceAt(path);
+    int result = OpenDevice(device, true, &line.fd, &utf8);
     *reason = Utf8ToAnsi(utf8);
+    struct stat st {
+    };
+    if (result == 0 && ::fstat(line.fd, &st) == 0) {
+        line.node = device.path;
+        line.device = static_cast<unsigned long long>(st.st_rdev);
+    }
     return result;
 }
 
