@@ -42,6 +42,11 @@ const char helpText[] =
     "      --profile DATEI    dieses Profil (wie $REVUVODI_WIN_INI)\n"
     "      --send pc|eib      konfiguriert den Trivo21 der PC-Seite (und w\xC3\xA4hlt) oder der\n"
     "                         EIB-Seite ohne Fenster; jede Statusmeldung eine Zeile\n"
+    "      --timeout SEKUNDEN so lange wartet --send h\xC3\xB6"
+    "chstens auf jede erwartete Antwort\n"
+    "                         des Trivo21, gleich was sonst ankommt (Vorgabe 120); dann\n"
+    "                         \xE2\x80\x9EZeit\xC3\xBC"
+    "berschreitung\xE2\x80\x9C und Exit-Status 1\n"
     "\n"
     "Exit-Status von --send: 0 erfolgreich, 1 fehlgeschlagen, 2 nicht gestartet,\n"
     "130 oder 143 durch SIGINT oder SIGTERM beendet.\n"
@@ -54,16 +59,31 @@ const char unexpectedArgumentFormat[] = "unerwartetes Argument \xE2\x80\x9E%s\xE
 const char oneActionText[] = "--ports, --map und --send gehen nur einzeln";
 const char profileFileMissingText[] = "--profile braucht eine Datei";
 const char wrongSideFormat[] = "--send erwartet pc oder eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
+const char wrongTimeoutFormat[] =
+    "--timeout erwartet Sekunden von 1 bis 86400, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
+const char timeoutAloneText[] = "--timeout gilt nur mit --send";
 const char noScreenText[] =
     "revuvodi: kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt);\n"
     "ohne Fenster gehen --send pc|eib, --ports und --map. Hilfe: revuvodi --help\n";
 
-enum OptionIndex { HelpOption, VersionOption, PortsOption, MapOption, ProfileOption, SendOption };
+enum OptionIndex {
+    HelpOption,
+    VersionOption,
+    PortsOption,
+    MapOption,
+    ProfileOption,
+    SendOption,
+    TimeoutOption,
+};
 
 CommandOption options[] = {
     {"h,help", FALSE, 0, nullptr}, {"v,version", FALSE, 0, nullptr}, {"ports", FALSE, 0, nullptr},
     {"map", TRUE, 0, nullptr},     {"profile", TRUE, 0, nullptr},    {"send", TRUE, 0, nullptr},
+    {"timeout", TRUE, 0, nullptr},
 };
+
+// A day is longer than any exchange could wait for good reason.
+constexpr int longestWaitSeconds = 86400;
 
 // `what` is as the user typed it, and shown escaped.
 int wrongCall(const char* format, const char* what)
@@ -87,14 +107,32 @@ int sideNamed(const char* name)
     return side == "pc" ? PcSide : side == "eib" ? EibSide : NoSide;
 }
 
+// The seconds of --timeout: digits only, 1 to a day; 0 for anything else.
+int waitSecondsNamed(const char* text)
+{
+    long seconds = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || seconds > longestWaitSeconds)
+            return 0;
+        seconds = seconds * 10 + (*p - '0');
+    }
+    return seconds <= longestWaitSeconds ? static_cast<int>(seconds) : 0;
+}
+
 int sendWithoutWindow(int argc, char** argv)
 {
     int side = sideNamed(options[SendOption].value);
     if (side == NoSide)
         return wrongCall(wrongSideFormat, options[SendOption].value);
+    int waitSeconds = DefaultWaitSeconds;
+    if (given(TimeoutOption)) {
+        waitSeconds = waitSecondsNamed(options[TimeoutOption].value);
+        if (waitSeconds == 0)
+            return wrongCall(wrongTimeoutFormat, options[TimeoutOption].value);
+    }
     instanceHandle = PlatformStartWindowless(argc, argv);
     connectExchangeHost();
-    return runExchangeWithoutWindow(side);
+    return runExchangeWithoutWindow(side, waitSeconds);
 }
 
 } // namespace
@@ -119,6 +157,8 @@ int ProgramCommandLine(int argc, char** argv)
         (given(PortsOption) ? 1 : 0) + (given(MapOption) ? 1 : 0) + (given(SendOption) ? 1 : 0);
     if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1)
         return wrongCall("%s", oneActionText);
+    if (given(TimeoutOption) && !given(SendOption))
+        return wrongCall("%s", timeoutAloneText);
     if (given(ProfileOption)) {
         if (options[ProfileOption].value[0] == '\0')
             return wrongCall("%s", profileFileMissingText);

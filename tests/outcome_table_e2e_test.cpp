@@ -25,6 +25,7 @@
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "program_fixture.h"
 #include "settings/profile_store.h"
@@ -50,6 +51,7 @@ struct OutcomeRow {
     const char* logEnd;  // after "== ", as the log escapes it
     int exitStatus;
     Offered offered; // the settings dialog the window offers instead of starting
+    int waitSeconds; // --timeout of --send, and the same overall limit for the dialog; 0: none
 };
 
 const OutcomeRow rows[] = {
@@ -64,7 +66,8 @@ const OutcomeRow rows[] = {
      "Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen "
      "werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibConfiguredPartly",
      EibSide,
      {"--firmware", "210"},
@@ -76,7 +79,8 @@ const OutcomeRow rows[] = {
      "Trivo21 konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen werden\\r\\n"
      "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"Connected",
      PcSide,
      {"--dial-delay", "200"},
@@ -87,7 +91,8 @@ const OutcomeRow rows[] = {
      ConnectedText,
      "Verbindung aufgebaut, EIB-SW kann gestartet werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialReleased",
      PcSide,
      {"--dial", "release", "--dial-delay", "200"},
@@ -98,7 +103,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialTimedOut",
      PcSide,
      {"--dial", "silent"},
@@ -109,7 +115,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"TimedOut",
      PcSide,
      {"--fault", "silence"},
@@ -120,7 +127,8 @@ const OutcomeRow rows[] = {
      TimedOutText,
      "Trivo21 konnte nicht konfiguriert werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibNotAllowed",
      EibSide,
      {"--eib", "disallow"},
@@ -131,7 +139,8 @@ const OutcomeRow rows[] = {
      EibNotAllowedText,
      "Trivo21 erlaubt EIB-Protokoll nicht",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DeviceGone",
      PcSide,
      {"--fault", "hangup-after=20"},
@@ -139,10 +148,24 @@ const OutcomeRow rows[] = {
      "00",
      false,
      DeviceGone,
-     TimedOutText,
-     "Trivo21 konnte nicht konfiguriert werden",
+     "Trivo21 konnte nicht konfiguriert werden\r\nGer\xE4t nicht mehr erreichbar",
+     "Trivo21 konnte nicht konfiguriert werden\\r\\nGer\xC3\xA4t nicht mehr erreichbar",
      1,
-     NoDialog},
+     NoDialog,
+     0},
+    {"OverallTimeOut",
+     PcSide,
+     {"--fault", "flood"},
+     Complete,
+     "00",
+     false,
+     OverallTimeOut,
+     OverallTimeOutText,
+     "Zeit\xC3\xBC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet",
+     1,
+     NoDialog,
+     1},
     {"Cancelled",
      PcSide,
      {"--dial", "silent"},
@@ -153,7 +176,8 @@ const OutcomeRow rows[] = {
      "",
      "abgebrochen",
      128 + SIGTERM,
-     NoDialog},
+     NoDialog,
+     0},
     {"PortNotOpened",
      PcSide,
      {},
@@ -164,7 +188,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"PortNotConfigured",
      PcSide,
      {"--dial-delay", "200"},
@@ -175,7 +200,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: COM fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"SpeedNotConfigured",
      EibSide,
      {},
@@ -186,7 +212,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: BAUD fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"NumberMissing",
      PcSide,
      {"--dial-delay", "200"},
@@ -197,7 +224,8 @@ const OutcomeRow rows[] = {
      "",
      "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
      2,
-     ParameterDialog},
+     ParameterDialog,
+     0},
 };
 
 // Waits for a condition, processing nothing else, up to the deadline.
@@ -332,8 +360,13 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
             dup2(o, 1);
             dup2(e, 2);
             std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send", side,
-                  static_cast<char*>(nullptr));
+            const std::string wait = std::to_string(GetParam().waitSeconds);
+            if (GetParam().waitSeconds > 0)
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send",
+                      side, "--timeout", wait.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send",
+                      side, static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -349,6 +382,7 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         shown = &offered;
         ExchangeHost.offerInterfaceDialog = [] { *shown = InterfaceDialog; };
         ExchangeHost.offerParameterDialog = [] { *shown = ParameterDialog; };
+        ExchangeHost.overallLimit = static_cast<DWORD>(GetParam().waitSeconds) * 1000;
         drive = DialogDrive{};
         drive.row = &GetParam();
         drive.side = GetParam().side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
@@ -402,7 +436,7 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     std::vector<std::string> printed = lines(readAll(out));
     if (row.endText[0] != '\0') {
         ASSERT_FALSE(printed.empty()) << readAll(err);
-        EXPECT_EQ(printed.back(), lines(row.endText).back()) << readAll(out);
+        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back())) << readAll(out);
     }
 }
 
