@@ -165,7 +165,7 @@ std::string Shown(const std::string& utf8)
 // Windows-1252, and what it holds is opened as a path.
 std::string MapRefusal(const std::string& device)
 {
-    // What Qt's decoding of the command line puts for bytes that were no character.
+    // What a decoder puts for bytes that were no character: as good as those bytes.
     constexpr unsigned long kReplacement = 0xFFFD;
     for (std::size_t pos = 0; pos < device.size();) {
         unsigned long cp = 0;
