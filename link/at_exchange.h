@@ -66,6 +66,8 @@ extern const char TimedOutText[];
 extern const char DialFailedText[];
 extern const char ConnectedText[];
 extern const char EibNotAllowedText[];
+extern const char OverallTimeOutText[];
+extern const char DeviceGoneText[];
 extern const char RegistersText[];
 extern const char OkButtonText[];
 

@@ -22,6 +22,8 @@
 //   TranslateMessage, DispatchMessage
 //   SetTimer(window, id, ms, nullptr)    id, or 0 on failure; at most one pending WM_TIMER
 //   KillTimer(window, id)                FALSE when no such timer ran
+//   GetTickCount()                       milliseconds on the steady clock, from an arbitrary
+//                                        start; wraps after 49.7 days (compare differences)
 //   MessageBox(owner, text, caption, type)  modal; IDOK, IDCANCEL, IDYES or IDNO
 //   GetSystemMetrics(index)              frame, caption and menu sizes of this desktop
 //   BeginPaint, EndPaint, GetDC, ReleaseDC  the window's persistent surface (see gdi.h)
@@ -196,6 +198,7 @@ LRESULT DispatchMessage(const MSG* message);
 
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT id);
+DWORD GetTickCount();
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int GetSystemMetrics(int index);

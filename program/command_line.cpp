@@ -45,6 +45,11 @@ const char helpText[] =
     "      --profile DATEI    dieses Profil (wie $REVUVODI_WIN_INI)\n"
     "      --send pc|eib      konfiguriert den Trivo21 der PC-Seite (und w\xC3\xA4hlt) oder der\n"
     "                         EIB-Seite ohne Fenster; jede Statusmeldung eine Zeile\n"
+    "      --timeout SEKUNDEN so lange wartet --send h\xC3\xB6"
+    "chstens auf jede erwartete Antwort\n"
+    "                         des Trivo21, gleich was sonst ankommt (Vorgabe 120); dann\n"
+    "                         \xE2\x80\x9EZeit\xC3\xBC"
+    "berschreitung\xE2\x80\x9C und Exit-Status 1\n"
     "      --history [NAME]   der Verlauf: jeder Austausch mit Datum, Zeit, Seite,\n"
     "                         Konfiguration, Port und Ergebnis, der neueste zuletzt;\n"
     "                         mit NAME nur die der Konfiguration NAME\n"
@@ -72,6 +77,9 @@ const char notAnsiFormat[] =
     "\xE2\x80\x9E%s\xE2\x80\x9C enth\xC3\xA4lt Zeichen, die das Programm nicht halten kann";
 const char profileFileMissingText[] = "--profile braucht eine Datei";
 const char wrongSideFormat[] = "--send erwartet pc oder eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
+const char wrongTimeoutFormat[] =
+    "--timeout erwartet Sekunden von 1 bis 86400, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
+const char timeoutAloneText[] = "--timeout gilt nur mit --send";
 const char noScreenText[] =
     "revuvodi: kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt);\n"
     "ohne Fenster gehen --send pc|eib, --history, --protocol, --ports und --map.\n"
@@ -88,6 +96,7 @@ enum OptionIndex {
     CsvOption,
     ProtocolOption,
     OutputOption,
+    TimeoutOption,
 };
 
 CommandOption options[] = {
@@ -96,14 +105,19 @@ CommandOption options[] = {
     {"profile", TRUE, 0, nullptr},  {"send", TRUE, 0, nullptr},
     {"history", FALSE, 0, nullptr}, {"csv", FALSE, 0, nullptr},
     {"protocol", TRUE, 0, nullptr}, {"output", TRUE, 0, nullptr},
+    {"timeout", TRUE, 0, nullptr},
 };
 // The one word after the options that the command line takes: --history's set.
 constexpr int wordsTaken = 1;
 
+// A day is longer than any exchange could wait for good reason.
+constexpr int longestWaitSeconds = 86400;
+
+// `what` is as the user typed it, and shown escaped.
 int wrongCall(const char* format, const char* what)
 {
-    char line[600];
-    std::snprintf(line, sizeof line, format, what);
+    char line[2400];
+    std::snprintf(line, sizeof line, format, EscapeText(what, TEXT_UTF8).c_str());
     std::fprintf(stderr, "revuvodi: %s\nHilfe: revuvodi --help\n", line);
     return 2;
 }
@@ -121,14 +135,32 @@ int sideNamed(const char* name)
     return side == "pc" ? PcSide : side == "eib" ? EibSide : NoSide;
 }
 
+// The seconds of --timeout: digits only, 1 to a day; 0 for anything else.
+int waitSecondsNamed(const char* text)
+{
+    long seconds = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || seconds > longestWaitSeconds)
+            return 0;
+        seconds = seconds * 10 + (*p - '0');
+    }
+    return seconds <= longestWaitSeconds ? static_cast<int>(seconds) : 0;
+}
+
 int sendWithoutWindow(int argc, char** argv)
 {
     int side = sideNamed(options[SendOption].value);
     if (side == NoSide)
         return wrongCall(wrongSideFormat, options[SendOption].value);
+    int waitSeconds = DefaultWaitSeconds;
+    if (given(TimeoutOption)) {
+        waitSeconds = waitSecondsNamed(options[TimeoutOption].value);
+        if (waitSeconds == 0)
+            return wrongCall(wrongTimeoutFormat, options[TimeoutOption].value);
+    }
     instanceHandle = PlatformStartWindowless(argc, argv);
     connectExchangeHost();
-    return runExchangeWithoutWindow(side);
+    return runExchangeWithoutWindow(side, waitSeconds);
 }
 
 // The set's name comes as the terminal typed it; the history holds names as the program does.
@@ -196,6 +228,8 @@ int ProgramCommandLine(int argc, char** argv)
     if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1 ||
         options[ProtocolOption].given > 1 || options[OutputOption].given > 1)
         return wrongCall("%s", oneActionText);
+    if (given(TimeoutOption) && !given(SendOption))
+        return wrongCall("%s", timeoutAloneText);
     if (given(CsvOption) && !given(HistoryOption))
         return wrongCall("%s", csvAloneText);
     if (given(OutputOption) && !given(ProtocolOption))

@@ -131,7 +131,7 @@ void sayNumberMissing()
 
 } // namespace
 
-int runExchangeWithoutWindow(int side)
+int runExchangeWithoutWindow(int side, int waitSeconds)
 {
     loadSettings(mainWindow);
     loadPortSettings();
@@ -141,6 +141,7 @@ int runExchangeWithoutWindow(int side)
     ExchangeHostRecord window = ExchangeHost;
     ExchangeHost.offerInterfaceDialog = sayPortNotConfigured;
     ExchangeHost.offerParameterDialog = sayNumberMissing;
+    ExchangeHost.overallLimit = static_cast<DWORD>(waitSeconds) * 1000;
     runDialog("Send", windowlessExchangeProc);
     ExchangeHost = window;
     return run.status;

@@ -25,6 +25,7 @@
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "program/history/history.h"
 #include "program_fixture.h"
@@ -51,6 +52,7 @@ struct OutcomeRow {
     const char* logEnd;  // after "== ", as the log escapes it
     int exitStatus;
     Offered offered; // the settings dialog the window offers instead of starting
+    int waitSeconds; // --timeout of --send, and the same overall limit for the dialog; 0: none
 };
 
 const OutcomeRow rows[] = {
@@ -65,7 +67,8 @@ const OutcomeRow rows[] = {
      "Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen "
      "werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibConfiguredPartly",
      EibSide,
      {"--firmware", "210"},
@@ -77,7 +80,8 @@ const OutcomeRow rows[] = {
      "Trivo21 konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen werden\\r\\n"
      "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"Connected",
      PcSide,
      {"--dial-delay", "200"},
@@ -88,7 +92,8 @@ const OutcomeRow rows[] = {
      ConnectedText,
      "Verbindung aufgebaut, EIB-SW kann gestartet werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialReleased",
      PcSide,
      {"--dial", "release", "--dial-delay", "200"},
@@ -99,7 +104,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialTimedOut",
      PcSide,
      {"--dial", "silent"},
@@ -110,7 +116,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"TimedOut",
      PcSide,
      {"--fault", "silence"},
@@ -121,7 +128,8 @@ const OutcomeRow rows[] = {
      TimedOutText,
      "Trivo21 konnte nicht konfiguriert werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibNotAllowed",
      EibSide,
      {"--eib", "disallow"},
@@ -132,7 +140,8 @@ const OutcomeRow rows[] = {
      EibNotAllowedText,
      "Trivo21 erlaubt EIB-Protokoll nicht",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DeviceGone",
      PcSide,
      {"--fault", "hangup-after=20"},
@@ -140,10 +149,24 @@ const OutcomeRow rows[] = {
      "00",
      false,
      DeviceGone,
-     TimedOutText,
-     "Trivo21 konnte nicht konfiguriert werden",
+     "Trivo21 konnte nicht konfiguriert werden\r\nGer\xE4t nicht mehr erreichbar",
+     "Trivo21 konnte nicht konfiguriert werden\\r\\nGer\xC3\xA4t nicht mehr erreichbar",
      1,
-     NoDialog},
+     NoDialog,
+     0},
+    {"OverallTimeOut",
+     PcSide,
+     {"--fault", "flood"},
+     Complete,
+     "00",
+     false,
+     OverallTimeOut,
+     OverallTimeOutText,
+     "Zeit\xC3\xBC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet",
+     1,
+     NoDialog,
+     1},
     {"Cancelled",
      PcSide,
      {"--dial", "silent"},
@@ -154,7 +177,8 @@ const OutcomeRow rows[] = {
      "",
      "abgebrochen",
      128 + SIGTERM,
-     NoDialog},
+     NoDialog,
+     0},
     {"PortNotOpened",
      PcSide,
      {},
@@ -165,7 +189,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"PortNotConfigured",
      PcSide,
      {"--dial-delay", "200"},
@@ -176,7 +201,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: COM fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"SpeedNotConfigured",
      EibSide,
      {},
@@ -187,7 +213,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: BAUD fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"NumberMissing",
      PcSide,
      {"--dial-delay", "200"},
@@ -198,7 +225,8 @@ const OutcomeRow rows[] = {
      "",
      "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
      2,
-     ParameterDialog},
+     ParameterDialog,
+     0},
 };
 
 // The rows of the history kept under a state folder, as the program finds it there.
@@ -350,8 +378,13 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
             dup2(o, 1);
             dup2(e, 2);
             std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send", side,
-                  static_cast<char*>(nullptr));
+            const std::string wait = std::to_string(GetParam().waitSeconds);
+            if (GetParam().waitSeconds > 0)
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send",
+                      side, "--timeout", wait.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send",
+                      side, static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -367,6 +400,7 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         shown = &offered;
         ExchangeHost.offerInterfaceDialog = [] { *shown = InterfaceDialog; };
         ExchangeHost.offerParameterDialog = [] { *shown = ParameterDialog; };
+        ExchangeHost.overallLimit = static_cast<DWORD>(GetParam().waitSeconds) * 1000;
         drive = DialogDrive{};
         drive.row = &GetParam();
         drive.side = GetParam().side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
@@ -439,7 +473,7 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     std::vector<std::string> printed = lines(readAll(out));
     if (row.endText[0] != '\0') {
         ASSERT_FALSE(printed.empty()) << readAll(err);
-        EXPECT_EQ(printed.back(), lines(row.endText).back()) << readAll(out);
+        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back())) << readAll(out);
     }
 }
 
