@@ -369,8 +369,10 @@ void PlatformInit(int* argc, char** argv)
     // flush makes Qt's X11 backing store wait for the server to release the segment (a round
     // trip, and a second wake-up of the process); sent over the connection, it does not.
     setenv("QT_XCB_NO_MITSHM", "1", 0);
+    platformChooseWindowSystem(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
     // Qt keeps the count and the list for its lifetime; main()'s own outlive it.
     new QApplication(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
+    platformWindowSystemStarted();
     QApplication::setApplicationVersion(QStringLiteral(REVUVODI_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.revuvodi.Revuvodi"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -11,8 +11,12 @@
 //                                        the frame, caption and menu of GetSystemMetrics,
 //                                        whatever the window manager draws; CreateWindow and
 //                                        MoveWindow keep it within the WM_GETMINMAXINFO
-//                                        tracking limits; input queued for a window that is
-//                                        disabled when it is taken is dropped
+//                                        tracking limits, and put a top-level window whose
+//                                        title bar would lie off every screen onto the
+//                                        nearest one; where the window system does not tell
+//                                        a window's place (Wayland), GetWindowRect gives the
+//                                        place it was last given; input queued for a window
+//                                        that is disabled when it is taken is dropped
 //   IsWindowEnabled                      the window's own enabled state
 //   ClientToScreen, ScreenToClient       FALSE for a window that is gone
 //   SetWindowText, GetWindowText         Windows-1252 texts; GetWindowText copies size-1 bytes

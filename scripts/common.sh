@@ -11,7 +11,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulka
 run_packages=("${build_packages[@]}" fonts-liberation fonts-dejavu-core xvfb xauth scrot
               libgtest-dev libgmock-dev)
 packages=("${run_packages[@]}" libbenchmark-dev clang libclang-rt-14-dev dpkg-dev
-          lintian desktop-file-utils appstream)
+          lintian desktop-file-utils appstream weston qt6-wayland)
 
 ensure_packages() {
     local missing=()
