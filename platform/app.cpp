@@ -193,6 +193,16 @@ class ClassicStyle : public QProxyStyle
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        // A menu bar that the keyboard selected (F10, Alt) has the focus: its title is drawn
+        // selected as when a click opens its menu. The mouse passing over draws nothing.
+        const auto* title = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && title != nullptr && (option->state & State_Selected) &&
+            widget != nullptr && widget->hasFocus()) {
+            QStyleOptionMenuItem selected = *title;
+            selected.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &selected, painter, widget);
+            return;
+        }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         bool marked =
             element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton;
