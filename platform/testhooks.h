@@ -12,6 +12,7 @@
 //   PlatformAttachMemoryComm(name, dev) OpenComm(name) reaches dev instead of a tty;
 //                                       nullptr detaches
 //   PlatformLiveGdiObjects()            bitmaps and DCs created and not yet deleted
+//   PlatformBeeps()                     how often MessageBeep sounded the bell so far
 //   PlatformSurfacePixel(window, x, y)  0xRRGGBB of the window's or control's surface
 //   PlatformSaveScreenshot(window, png) the window as the screen shows it, with its frame
 //                                       contents; FALSE on failure
@@ -67,6 +68,7 @@ struct MemoryCommDevice {
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device);
 
 int PlatformLiveGdiObjects();
+int PlatformBeeps();
 // Called with every TextOut (the DC, the position and the Windows-1252 text) before it draws.
 using TextOutHook = std::function<void(HDC dc, int x, int y, const std::string& text)>;
 void PlatformSetTextOutHook(TextOutHook hook);

@@ -192,6 +192,9 @@ void platformDialogSetFocus(PlatformWindow* dialog, PlatformWindow* control);
 void platformRestoreDialogFocus(PlatformWindow* dialog);
 // A radio button of a group with a tab stop was checked: the tab stop goes with the check.
 void platformRadioChecked(PlatformWindow* control);
+// The character a key would choose a mnemonic with, in lower case; a null QChar for a key
+// that types nothing or only blank space (Space, Tab, the arrows, ...).
+QChar platformKeyLetter(const QKeyEvent* key);
 
 // Activation (window_activation.cpp)
 // A dialog or message box that its owner's activation goes on to while the owner is disabled.
