@@ -115,6 +115,8 @@ TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
         // Read as 99999, off the screen: the window comes onto its right edge.
         {"99999999999 5 300 200", GetSystemMetrics(SM_CXSCREEN) - 300, 5, "3x", "3x", 120},
         {" -4 -4 300 200", -4, -4, " 1", "1", 30},
+        // What a Wayland run once stored: the title bar above the screen, moved onto it.
+        {"-3 -30 308 176", 0, 0, "0", "0", 0},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.size);

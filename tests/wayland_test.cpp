@@ -241,12 +241,21 @@ TEST_F(Desktop, UnderWestonTheWindowShowsEndsOnSigtermAndKeepsItsStoredPlace)
         << readAll(output("weston.log")) << readAll(output("weston.log.out"));
 
     // X11 is offered too, but QT_QPA_PLATFORM chooses.
-    Child program;
-    program.start({buildDir() + "/" + Program},
-                  desktop({{"WAYLAND_DISPLAY", weston.socket.c_str()},
+    Environment session = {{"WAYLAND_DISPLAY", weston.socket.c_str()},
                            {"DISPLAY", ":revuvodi-none"},
-                           {"QT_QPA_PLATFORM", "wayland"}}),
-                  output("program.out"), scratch.path);
+                           {"QT_QPA_PLATFORM", "wayland"}};
+#ifdef __SANITIZE_ADDRESS__
+    // What Qt's Wayland client leaves at exit is allocated in part by a graphics driver that
+    // is unloaded before the leak check: only whole stacks show the system library that made
+    // it, which the suppressions name.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        std::string(inherited ? inherited : "") + ":fast_unwind_on_malloc=0";
+    session["ASAN_OPTIONS"] = sanitizer.c_str();
+#endif
+    Child program;
+    program.start({buildDir() + "/" + Program}, desktop(session), output("program.out"),
+                  scratch.path);
 
     QImage shown;
     const bool appeared = waitFor(
