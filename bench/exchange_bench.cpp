@@ -618,6 +618,7 @@ int main(int argc, char** argv)
                 xvfb ? " (an Xvfb of its own)" : "");
     PlatformInit(&restCount, rest.data());
     instanceHandle = PlatformInstance();
+    connectExchangeHost();
     WNDCLASS windowClass = {};
     windowClass.lpfnWndProc = ownerProc;
     windowClass.hInstance = instanceHandle;

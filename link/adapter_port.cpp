@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "settings/current_settings.h"
-#include "ui/program_handles.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ constexpr UINT transmitQueueSize = 1024;
 
 void showPortError(const char* text)
 {
-    MessageBox(mainWindow, text, errorCaption, MB_OK | MB_ICONHAND);
+    MessageBox(hostOwner(), text, errorCaption, MB_OK | MB_ICONHAND);
 }
 
 // The box keeps its first line as it always was; the platform's reason, naming the device,

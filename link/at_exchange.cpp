@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "link/adapter_port.h"
+#include "link/exchange_host.h"
 #include "link/exchange_record.h"
+#include "link/exchange_scripts.h"
 #include "link/reply_line.h"
 #include "settings/current_settings.h"
-#include "ui/dialog_runners.h"
 
 const char ResetSequence[16] = {'A', 'T', '\n', 'A', 'T', '&', 'F',  '\n',
                                 'A', 'T', 'E',  '0', 'Q', '0', '\n', '\0'};
@@ -73,15 +74,40 @@ const Turn conversation[] = {
 // How a call that the PC side has dialled ends; tested before the steps while dialling.
 struct DialOutcome {
     LPCSTR lineBegins;
-    LPCSTR statusText;
-    short gaugeValue;
-    bool closesPort; // a released call keeps the port until the dialog ends
+    OutcomeKind kind;
 };
 
 const DialOutcome dialOutcomes[] = {
-    {"RELEAS", DialFailedText, GaugeFailed, false},
-    {"CONN", ConnectedText, GaugeSucceeded, true},
+    {"RELEAS", DialReleased},
+    {"CONN", Connected},
 };
+
+// What the dialog shows at each end of a running exchange. A released call, and one that
+// timed out, keep the port until the dialog ends.
+struct EndLook {
+    OutcomeKind kind;
+    LPCSTR statusText; // nullptr: the time-out text, while dialling the dial's
+    short gaugeValue;
+    bool closesPort;
+    bool showsStatus; // the status field is made visible as well
+};
+
+const EndLook endLooks[] = {
+    {EibConfigured, EibConfiguredText, GaugeSucceeded, true, true},
+    {EibConfiguredPartly, EibConfiguredPartlyText, GaugeSucceeded, true, true},
+    {Connected, ConnectedText, GaugeSucceeded, true, false},
+    {DialReleased, DialFailedText, GaugeFailed, false, false},
+    {TimedOut, TimedOutText, GaugeFailed, false, false},
+    {DialTimedOut, DialFailedText, GaugeFailed, false, false},
+    {DeviceGone, nullptr, GaugeFailed, false, false},
+    {EibNotAllowed, EibNotAllowedText, GaugeFailed, true, true},
+};
+
+const char deviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
+
+// Set when the port reports that its device has gone; a time-out then ends the exchange as
+// the device's loss.
+bool deviceLost = false;
 
 const Turn* turnFor(short step)
 {
@@ -141,22 +167,37 @@ int resetPhase(HWND dialog, AtExchange& exchange)
 }
 
 // Reads until one line is complete or nothing more waits; takeReplyRead keeps the rules of a
-// line. Every read counts for the time-out.
-void readLine(AtExchange& exchange)
+// line. Every read counts for the time-out. True when a line was completed.
+bool readLine(AtExchange& exchange)
 {
     static_assert(sizeof(AtExchange::lineBuffer) > LongestReplyLine);
     for (int reads = 1;; ++reads) {
         char byte = '\n';
         int count = ReadComm(AdapterPort.commId, &byte, 1);
-        GetCommError(AdapterPort.commId, nullptr);
+        if ((GetCommError(AdapterPort.commId, nullptr) & CE_MODE) != 0)
+            deviceLost = true;
         if (exchange.idleTicks < 0x7FFF)
             ++exchange.idleTicks;
         if (count != 0)
             exchange.idleTicks = 0;
+        short before = exchange.lineLength;
         if (takeReplyRead(exchange.lineBuffer, exchange.lineLength, reads, count, byte) ==
             ReadingEnds)
-            return;
+            return before != 0 && exchange.lineLength == 0;
     }
+}
+
+// The record keeps what the adapter said about itself: the reply to ATI (also one that is
+// not a known firmware, which is what support needs to see) and the listing up to its S96
+// line. The OKs that the earlier commands still have queued say nothing about either.
+void learnFromLine(const AtExchange& exchange)
+{
+    if (std::strcmp(exchange.lineBuffer, "OK") == 0)
+        return;
+    if (exchange.step == Identifying)
+        recordFirmwareReply(exchange.lineBuffer, 0);
+    else if (exchange.step == ReadingListing)
+        recordListingLine(exchange.lineBuffer);
 }
 
 int evaluateLine(HWND dialog, AtExchange& exchange)
@@ -164,8 +205,8 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
     if (isDialling(exchange)) {
         for (const DialOutcome& outcome : dialOutcomes) {
             if (lineBegins(exchange, outcome.lineBegins)) {
-                endExchange(dialog, exchange, outcome.statusText, outcome.gaugeValue,
-                            outcome.closesPort);
+                recordDialLine(exchange.lineBuffer);
+                endExchange(dialog, exchange, outcome.kind);
                 return 1;
             }
         }
@@ -175,8 +216,12 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
         return 0;
     for (const Answer& answer : turn->answers) {
         if (answer.text != nullptr && answers(exchange, answer)) {
-            if (answer.firmwareVariant != 0)
+            if (answer.firmwareVariant != 0) {
                 CurrentSettings.firmwareVariant = answer.firmwareVariant;
+                recordFirmwareReply(exchange.lineBuffer, answer.firmwareVariant);
+            }
+            if (turn->nextPhase == CheckPhase)
+                recordEibLine(exchange.lineBuffer);
             moveOn(exchange, *turn);
             return 0;
         }
@@ -188,11 +233,12 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
 
 int readPhase(HWND dialog, AtExchange& exchange)
 {
-    readLine(exchange);
+    if (readLine(exchange))
+        learnFromLine(exchange);
     SetDlgItemText(dialog, ReplyField, exchange.lineBuffer);
     if (exchange.idleTicks > exchange.idleLimit) {
-        endExchange(dialog, exchange, isDialling(exchange) ? DialFailedText : TimedOutText,
-                    GaugeFailed, false);
+        OutcomeKind kind = isDialling(exchange) ? DialTimedOut : TimedOut;
+        endExchange(dialog, exchange, deviceLost ? DeviceGone : kind);
         return 1;
     }
     return evaluateLine(dialog, exchange);
@@ -223,6 +269,8 @@ int sendPhase(AtExchange& exchange)
     if (exchange.sendIndex >= last || exchange.commandBuffer[exchange.sendIndex] == '\0') {
         sendByte('\n');
         exchange.phase = ReadPhase;
+        if (exchange.step == SettingRegisters)
+            recordRegisterCommand(exchange.commandBuffer);
     }
     return 0;
 }
@@ -232,8 +280,7 @@ int checkPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
     if (std::strstr(exchange.lineBuffer, "EIB") != nullptr &&
         std::strstr(exchange.lineBuffer, "disa") == nullptr)
         return script.onEibAllowed(dialog, exchange);
-    endExchange(dialog, exchange, EibNotAllowedText, GaugeFailed, true);
-    ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);
+    endExchange(dialog, exchange, EibNotAllowed);
     return 1;
 }
 
@@ -264,31 +311,48 @@ void redrawGauge(HWND dialog)
     SetWindowText(GetDlgItem(dialog, GaugeControl), gaugeRedrawText);
 }
 
-void endExchange(HWND dialog, AtExchange& exchange, LPCSTR statusText, short gaugeValue,
-                 bool closePort)
+void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
 {
-    SetDlgItemText(dialog, StatusField, statusText);
+    const EndLook* look = &endLooks[0];
+    for (const EndLook& candidate : endLooks)
+        if (candidate.kind == kind)
+            look = &candidate;
+    LPCSTR timedOut = isDialling(exchange) ? DialFailedText : TimedOutText;
+    settleOutcome(kind, look->statusText != nullptr ? look->statusText : timedOut,
+                  kind == DeviceGone ? deviceGoneText : nullptr);
+    SetDlgItemText(dialog, StatusField, CurrentOutcome.endText);
+    if (look->showsStatus)
+        ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);
     SetDlgItemText(dialog, ExchangeButton, OkButtonText);
-    exchange.gaugeCount = gaugeValue;
+    exchange.gaugeCount = look->gaugeValue;
     redrawGauge(dialog);
-    if (closePort)
+    if (look->closesPort)
         closeAdapterPort();
+    // What the dialog shows now is told to the log and the history: the one place where
+    // every running exchange's end is known, shown and released.
+    tellExchangeEnded();
 }
 
 BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     script.prepare();
     beginExchangeRecord(script);
+    deviceLost = false;
     if (openAdapterPort() != 0) {
-        endExchangeRecord(NotStartedText);
-        runInterfaceDialog();
+        if (portConfigured())
+            endExchangeRecord(PortNotOpened, nullptr, nullptr);
+        else
+            endExchangeRecord(PortNotConfigured, nullptr, missingPortText());
+        if (ExchangeHost.offerInterfaceDialog != nullptr)
+            ExchangeHost.offerInterfaceDialog();
         EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
     if (isEmptyText(CurrentSettings.localMsn) || isEmptyText(CurrentSettings.dialNumber)) {
         closeAdapterPort();
-        endExchangeRecord(missingNumberText());
-        runParameterDialog();
+        endExchangeRecord(NumberMissing, nullptr, missingNumberText());
+        if (ExchangeHost.offerParameterDialog != nullptr)
+            ExchangeHost.offerParameterDialog();
         EndDialog(dialog, IDCANCEL);
         return FALSE;
     }
@@ -306,10 +370,8 @@ BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& scri
 void tickExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     KillTimer(dialog, ExchangeTimer);
-    if (runPhase(dialog, exchange, script) != 0) {
-        endExchangeRecordAsShown(dialog);
+    if (runPhase(dialog, exchange, script) != 0)
         return; // the exchange has ended: the timer stays off
-    }
     SetTimer(dialog, ExchangeTimer, TickMilliseconds, nullptr);
     redrawGauge(dialog);
 }
@@ -319,8 +381,15 @@ BOOL endOnButton(HWND dialog, WPARAM id)
     if (id != ExchangeButton && id != IDCANCEL)
         return FALSE;
     closeAdapterPort();
-    endExchangeRecord(CancelledText);
+    endExchangeRecord(Cancelled, nullptr, nullptr);
     KillTimer(dialog, ExchangeTimer);
     EndDialog(dialog, static_cast<int>(id));
     return TRUE;
+}
+
+void endOnDestroy(HWND dialog)
+{
+    closeAdapterPort();
+    endExchangeRecord(Cancelled, nullptr, nullptr);
+    KillTimer(dialog, ExchangeTimer);
 }

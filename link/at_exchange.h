@@ -3,6 +3,7 @@
 // dialog timer, one small bounded piece of work per tick.
 #pragma once
 
+#include "link/exchange_outcome.h"
 #include "platform/windows.h"
 #include "resources/resource_ids.h"
 
@@ -37,13 +38,16 @@ struct AtExchange {
 };
 
 // What differs between the two adapters. onEibAllowed returns 1 when it has ended the
-// exchange, 0 when the exchange goes on.
+// exchange, 0 when the exchange goes on. takeSettingsUsed fills in, at the start, the values
+// this side's register command will carry.
 struct ExchangeScript {
+    ExchangeSide side;
     void (*prepare)();
     LPCSTR dialogTitle; // nullptr: the template's caption stays
     LPCSTR startMessage;
     void (*composeRegisterCommand)(HWND dialog, AtExchange& exchange);
     int (*onEibAllowed)(HWND dialog, AtExchange& exchange);
+    void (*takeSettingsUsed)(ExchangeSettingsUsed& used);
 };
 
 constexpr UINT ExchangeTimer = 1;
@@ -68,10 +72,14 @@ extern const char OkButtonText[];
 BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script);
 void tickExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& script);
 BOOL endOnButton(HWND dialog, WPARAM id);
+// The dialog goes without its button (its owner is destroyed): a running exchange ends as
+// cancelled, and the port is released.
+void endOnDestroy(HWND dialog);
 
 bool isDialling(const AtExchange& exchange);
-// Sets the end text, button, gauge and, when asked, closes the port at once.
-void endExchange(HWND dialog, AtExchange& exchange, LPCSTR statusText, short gaugeValue,
-                 bool closePort);
+// Every end of a running exchange comes here: the record takes the kind and the end text,
+// and the dialog shows what the record says (text, button, gauge); the port is closed at once
+// where the kind says so.
+void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind);
 // Makes the owner-drawn gauge redraw itself (one WM_DRAWITEM).
 void redrawGauge(HWND dialog);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/adapter_port.h"
 #include "link/exchange_scripts.h"
 #include "settings/current_settings.h"
 
@@ -44,15 +43,19 @@ void composeEibSide(HWND dialog, AtExchange& exchange)
 
 int finishEibSide(HWND dialog, AtExchange& exchange)
 {
-    SetDlgItemText(dialog, StatusField,
-                   CurrentSettings.firmwareLacksZeroPrefix == 1 ? EibConfiguredPartlyText
-                                                                : EibConfiguredText);
-    ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);
-    SetDlgItemText(dialog, ExchangeButton, OkButtonText);
-    exchange.gaugeCount = GaugeSucceeded;
-    redrawGauge(dialog);
-    closeAdapterPort();
+    endExchange(dialog, exchange,
+                CurrentSettings.firmwareLacksZeroPrefix == 1 ? EibConfiguredPartly : EibConfigured);
     return 1;
+}
+
+// This side's registers do not come from the set's timers: S27, S28 and S99 are always 0.
+void takeEibSettings(ExchangeSettingsUsed& used)
+{
+    used.s27 = 0;
+    used.s28 = 0;
+    used.s59 = CurrentSettings.zeroPrefixMode;
+    used.s99 = 0;
+    used.msnOff = CurrentSettings.msnOff;
 }
 
 } // namespace
@@ -72,5 +75,6 @@ void composeEibRegisterCommand(char* command, int size, const char* dialNumber, 
 }
 
 const ExchangeScript EibSideScript = {
-    prepareEibSide, EibTitleText, EibStartText, composeEibSide, finishEibSide,
+    EibSide,        prepareEibSide, EibTitleText,    EibStartText,
+    composeEibSide, finishEibSide,  takeEibSettings,
 };

@@ -33,6 +33,7 @@ BOOL CALLBACK pcSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return startExchange(dialog, pcExchange, PcSideScript);
     case WM_TIMER: tickExchange(dialog, pcExchange, PcSideScript); return FALSE;
     case WM_COMMAND: return endOnButton(dialog, wParam);
+    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
     case WM_DRAWITEM:
         drawGaugeRequest(dialog, pcExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return FALSE;
@@ -48,6 +49,7 @@ BOOL CALLBACK eibSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         return startExchange(dialog, eibExchange, EibSideScript);
     case WM_TIMER: tickExchange(dialog, eibExchange, EibSideScript); return FALSE;
     case WM_COMMAND: return endOnButton(dialog, wParam);
+    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
     case WM_DRAWITEM:
         drawGaugeRequest(dialog, eibExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return FALSE;

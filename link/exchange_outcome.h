@@ -41,6 +41,7 @@ enum OutcomeKind : short {
     CheckMatches = 13,       // the check: the adapter holds what the set would write
     CheckDiffers = 14,       // the check: detail names each difference
     CheckUnreadable = 15,    // the check: detail names what could not be read
+    PortNotConfigured = 16,  // COM or BAUD is missing from the profile; detail says which
 };
 
 struct ExchangeOutcome {

@@ -21,5 +21,7 @@ void composePcRegisterCommand(char* command, int size, const char* localMsn, int
                               int s28Value);
 void composeEibRegisterCommand(char* command, int size, const char* dialNumber, int msnOff,
                                int zeroPrefixMode);
+// The S99 value of the PC side: the digit's value when localMsn is one character, else 0.
+int endSelectionDigit(const char* localMsn);
 // The text after the first blank of a dial number; empty when it has none.
 const char* subscriberPart(const char* dialNumber);

@@ -38,6 +38,13 @@ int startDialling(HWND dialog, AtExchange& exchange)
     return 0;
 }
 
+void takePcSettings(ExchangeSettingsUsed& used)
+{
+    used.s27 = CurrentSettings.s27Value;
+    used.s28 = CurrentSettings.s28Value;
+    used.s99 = static_cast<short>(endSelectionDigit(CurrentSettings.localMsn));
+}
+
 } // namespace
 
 // A single character is an end-selection digit and goes to S99; a longer number is the
@@ -45,16 +52,16 @@ int startDialling(HWND dialog, AtExchange& exchange)
 void composePcRegisterCommand(char* command, int size, const char* localMsn, int s27Value,
                               int s28Value)
 {
-    const char* number = localMsn;
-    int endDigit = 0;
-    if (std::strlen(localMsn) == 1) {
-        number = "";
-        endDigit = localMsn[0] - '0';
-    }
+    const char* number = std::strlen(localMsn) == 1 ? "" : localMsn;
     std::snprintf(command, static_cast<std::size_t>(size), "AT$M=%s\nATS27=%dS28=%dS96=32S99=%d ",
-                  number, s27Value, s28Value, endDigit);
+                  number, s27Value, s28Value, endSelectionDigit(localMsn));
+}
+
+int endSelectionDigit(const char* localMsn)
+{
+    return std::strlen(localMsn) == 1 ? localMsn[0] - '0' : 0;
 }
 
 const ExchangeScript PcSideScript = {
-    preparePcSide, nullptr, PcStartText, composePcSide, startDialling,
+    PcSide, preparePcSide, nullptr, PcStartText, composePcSide, startDialling, takePcSettings,
 };

@@ -3,7 +3,7 @@
 #include "link/progress_gauge.h"
 
 #include "link/draw_bitmap.h"
-#include "ui/program_handles.h"
+#include "link/exchange_host.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     cells.step = GaugeCellWidth;
     bool picture = cells.copies != 0;
     cells.copies = picture ? look.coloured : 0;
-    int drawn = drawBitmap(request->hDC, instanceHandle, look.tile, cells);
+    int drawn = drawBitmap(request->hDC, hostInstance(), look.tile, cells);
     if (drawn == BitmapMissing) {
         MessageBox(dialog, missingBitmapText, "", MB_OK);
         return;
@@ -60,5 +60,5 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     int first = drawn == BitmapDrawn ? look.coloured : 0;
     cells.x += GaugeCellWidth * first;
     cells.copies = GaugeCells - first;
-    drawBitmap(request->hDC, instanceHandle, "k1", cells);
+    drawBitmap(request->hDC, hostInstance(), "k1", cells);
 }

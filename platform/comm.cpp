@@ -146,6 +146,30 @@ bool IsComName(const std::string& name)
     return name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' && name[3] <= '9';
 }
 
+// Called outside the port table's lock: a tap may call the serial functions itself.
+static CommTap& commTap()
+{
+    static CommTap* tap = new CommTap;
+    return *tap;
+}
+
+void PlatformSetCommTap(CommTap tap)
+{
+    std::lock_guard guard(lock);
+    commTap() = std::move(tap);
+}
+
+static void Tap(bool sent, const void* bytes, int count)
+{
+    CommTap tap;
+    {
+        std::lock_guard guard(lock);
+        tap = commTap();
+    }
+    if (tap && count > 0)
+        tap(sent, static_cast<const char*>(bytes), static_cast<std::size_t>(count));
+}
+
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device)
 {
     std::lock_guard guard(lock);
@@ -437,27 +461,40 @@ static void LogLoss(const Port* port, bool goneBefore)
 
 int ReadComm(int id, void* buffer, int count)
 {
-    std::lock_guard guard(lock);
-    const Port* port = PortFor(id);
-    const bool goneBefore = port != nullptr && port->line.gone;
-    int n = ReadPort(id, buffer, count);
-    if (n > 0)
-        CommLogReceived(ports[id].name, static_cast<const char*>(buffer),
-                        static_cast<std::size_t>(n));
-    LogLoss(port, goneBefore);
+    int n = 0;
+    {
+        std::lock_guard guard(lock);
+        const Port* port = PortFor(id);
+        const bool goneBefore = port != nullptr && port->line.gone;
+        n = ReadPort(id, buffer, count);
+        if (n > 0)
+            CommLogReceived(ports[id].name, static_cast<const char*>(buffer),
+                            static_cast<std::size_t>(n));
+        LogLoss(port, goneBefore);
+    }
+    Tap(false, buffer, n);
     return n;
 }
 
 int WriteComm(int id, const void* buffer, int count)
 {
-    std::lock_guard guard(lock);
-    const Port* port = PortFor(id);
-    const bool goneBefore = port != nullptr && port->line.gone;
-    int n = WritePort(id, buffer, count);
-    // A line that has gone takes the bytes without sending them: they are not logged as sent.
-    if (n > 0 && !port->line.gone)
-        CommLogSent(ports[id].name, static_cast<const char*>(buffer), static_cast<std::size_t>(n));
-    LogLoss(port, goneBefore);
+    int n = 0;
+    bool sent = false;
+    {
+        std::lock_guard guard(lock);
+        const Port* port = PortFor(id);
+        const bool goneBefore = port != nullptr && port->line.gone;
+        n = WritePort(id, buffer, count);
+        // A line that has gone takes the bytes without sending them: they are not logged as
+        // sent.
+        sent = n > 0 && !port->line.gone;
+        if (sent)
+            CommLogSent(ports[id].name, static_cast<const char*>(buffer),
+                        static_cast<std::size_t>(n));
+        LogLoss(port, goneBefore);
+    }
+    if (sent)
+        Tap(true, buffer, n);
     return n;
 }
 

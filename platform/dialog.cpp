@@ -2,7 +2,6 @@
 // Dialogs built from templates: the frame, dialog units, the modal loop and the default
 // handling of what the dialog procedure leaves alone.
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,41 +26,12 @@ DialogHook& dialogHook()
     return hook;
 }
 
-QString sansFamily()
-{
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* name : {"Liberation Sans", "DejaVu Sans"}) {
-            if (installed.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
-                return QString::fromLatin1(name);
-        }
-        return QString::fromLatin1("Sans Serif");
-    }();
-    return family;
-}
-
 // The faces of the original desktop are not installed here; each maps to a look-alike.
 QFont templateFont(const DialogTemplate* dialogTemplate)
 {
-    QString face =
-        QString::fromLatin1(dialogTemplate->faceName ? dialogTemplate->faceName : "").trimmed();
-    QString key = face.toLower();
-    QString family;
     QFont::StyleHint hint = QFont::SansSerif;
-    if (key.isEmpty() || key == "ms sans serif" || key == "system" || key == "helv" ||
-        key == "helvetica" || key == "arial" || key == "ms shell dlg" || key == "ms shell dlg 2" ||
-        key == "microsoft sans serif" || key == "tahoma") {
-        family = sansFamily();
-    } else if (key == "ms serif" || key == "tms rmn" || key == "times new roman") {
-        family = QStringLiteral("Liberation Serif");
-        hint = QFont::Serif;
-    } else if (key == "courier" || key == "courier new") {
-        family = QStringLiteral("Liberation Mono");
-        hint = QFont::TypeWriter;
-    } else {
-        family = face;
-    }
-    QFont font(family);
+    QFont font(platformFaceFamily(
+        QString::fromLatin1(dialogTemplate->faceName ? dialogTemplate->faceName : ""), &hint));
     font.setStyleHint(hint);
     int points = dialogTemplate->pointSize > 0 ? dialogTemplate->pointSize : 8;
     font.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));

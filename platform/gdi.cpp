@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Drawing on QImage: bitmaps, memory DCs, the surfaces of windows, stock objects.
+// Drawing on QImage: bitmaps, memory DCs, the surfaces of windows, stock objects; and the same
+// calls through a QPainter on a paint device (a printer's page).
 #include "platform/gdi_internal.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -45,6 +47,12 @@ std::set<PlatformDc*>& surfaceDcs()
     return dcs;
 }
 
+std::set<PlatformDc*>& deviceDcs()
+{
+    static std::set<PlatformDc*> dcs;
+    return dcs;
+}
+
 using StockTable = std::array<PlatformGdiObject*, SYSTEM_FONT + 1>;
 
 // Never freed: stock handles stay valid for the whole run, static destructors included.
@@ -66,6 +74,11 @@ const StockTable& stockObjects()
         (*stock)[DKGRAY_BRUSH] = brush(64);
         (*stock)[BLACK_BRUSH] = brush(0);
         (*stock)[NULL_BRUSH] = brush(0, true);
+        auto* pen = new PlatformGdiObject;
+        pen->kind = PlatformGdiObject::Pen;
+        pen->color = Qt::black;
+        pen->stock = true;
+        (*stock)[BLACK_PEN] = pen;
         auto* font = new PlatformGdiObject;
         font->kind = PlatformGdiObject::Font;
         font->font = platformSystemFont();
@@ -195,6 +208,35 @@ template <typename F> void forEachDc(F f)
         f(dc);
     for (PlatformDc* dc : surfaceDcs())
         f(dc);
+    for (PlatformDc* dc : deviceDcs())
+        f(dc);
+}
+
+// The painter of a device DC while its page is open; nullptr for any other DC and between
+// pages.
+QPainter* pagePainter(const PlatformDc* dc)
+{
+    return dc->device != nullptr ? dc->painter : nullptr;
+}
+
+// The DC's font as it is laid out on the DC's device (a printer has other metrics than the
+// screen).
+QFont deviceFont(HDC dc)
+{
+    const QFont font = platformDcFont(dc);
+    return dc->device != nullptr ? QFont(font, dc->device) : font;
+}
+
+QFontMetrics deviceMetrics(HDC dc)
+{
+    return dc->device != nullptr ? QFontMetrics(deviceFont(dc), dc->device)
+                                 : QFontMetrics(deviceFont(dc));
+}
+
+QColor colorOf(COLORREF color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
 }
 
 } // namespace
@@ -244,6 +286,52 @@ void platformFreeSurfaceDc(HDC dc)
         delete dc;
 }
 
+HDC platformDeviceDc(QPaintDevice* device, std::function<int(int index)> caps,
+                     std::function<void()> release)
+{
+    if (device == nullptr)
+        return nullptr;
+    auto* dc = new PlatformDc;
+    dc->device = device;
+    dc->caps = std::move(caps);
+    dc->release = std::move(release);
+    deviceDcs().insert(dc);
+    return dc;
+}
+
+QString platformFaceFamily(const QString& face, QFont::StyleHint* hint)
+{
+    static const QString sans = [] {
+        if (qGuiApp == nullptr)
+            return QString::fromLatin1("Liberation Sans");
+        const QStringList installed = QFontDatabase::families();
+        for (const char* name : {"Liberation Sans", "DejaVu Sans"}) {
+            if (installed.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+                return QString::fromLatin1(name);
+        }
+        return QString::fromLatin1("Sans Serif");
+    }();
+    const QString key = face.trimmed().toLower();
+    QFont::StyleHint style = QFont::SansSerif;
+    QString family;
+    if (key.isEmpty() || key == "ms sans serif" || key == "system" || key == "helv" ||
+        key == "helvetica" || key == "arial" || key == "ms shell dlg" || key == "ms shell dlg 2" ||
+        key == "microsoft sans serif" || key == "tahoma") {
+        family = sans;
+    } else if (key == "ms serif" || key == "tms rmn" || key == "times new roman") {
+        family = QStringLiteral("Liberation Serif");
+        style = QFont::Serif;
+    } else if (key == "courier" || key == "courier new") {
+        family = QStringLiteral("Liberation Mono");
+        style = QFont::TypeWriter;
+    } else {
+        family = face.trimmed();
+    }
+    if (hint != nullptr)
+        *hint = style;
+    return family;
+}
+
 HBITMAP platformCreateBitmap(const QImage& image)
 {
     if (image.isNull())
@@ -274,7 +362,8 @@ bool platformIsGdiObject(HGDIOBJ object)
 
 bool platformIsDc(HDC dc)
 {
-    return dc != nullptr && (memoryDcs().count(dc) != 0 || surfaceDcs().count(dc) != 0);
+    return dc != nullptr && (memoryDcs().count(dc) != 0 || surfaceDcs().count(dc) != 0 ||
+                             deviceDcs().count(dc) != 0);
 }
 
 bool platformBrushColor(HBRUSH brush, QColor* color)
@@ -294,7 +383,7 @@ QFont platformDcFont(HDC dc)
 
 int PlatformLiveGdiObjects()
 {
-    return static_cast<int>(liveObjects().size() + memoryDcs().size());
+    return static_cast<int>(liveObjects().size() + memoryDcs().size() + deviceDcs().size());
 }
 
 HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
@@ -384,6 +473,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         dc->font = object;
         return previous;
     }
+    case PlatformGdiObject::Pen: {
+        PlatformGdiObject* previous = dc->pen ? dc->pen : stockObjects()[BLACK_PEN];
+        dc->pen = object;
+        return previous;
+    }
     }
     return nullptr;
 }
@@ -394,6 +488,9 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     if (rop != SRCCOPY || !platformIsDc(destination) || !platformIsDc(source) || width < 0 ||
         height < 0)
         return FALSE;
+    if (destination->device != nullptr)
+        return StretchBlt(destination, x, y, width, height, source, sourceX, sourceY, width, height,
+                          rop);
     const QPoint from = source->origin + QPoint(sourceX, sourceY);
     const QPoint shift = destination->origin + QPoint(x, y) - from;
     // Where the source has no pixels the destination keeps its own: the gauge copies each
@@ -433,8 +530,57 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     return TRUE;
 }
 
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop)
+{
+    if (rop != SRCCOPY || !platformIsDc(destination) || !platformIsDc(source) || width < 0 ||
+        height < 0 || sourceWidth < 0 || sourceHeight < 0)
+        return FALSE;
+    if (destination->device != nullptr && pagePainter(destination) == nullptr)
+        return FALSE;
+    if (source->surface == nullptr || width == 0 || height == 0 || sourceWidth == 0 ||
+        sourceHeight == 0)
+        return TRUE;
+    const QRect from(source->origin + QPoint(sourceX, sourceY), QSize(sourceWidth, sourceHeight));
+    const QRect to(destination->origin + QPoint(x, y), QSize(width, height));
+    // Where the source has no pixels nothing is drawn: the part of the target that the
+    // source's pixels reach, at the same scale.
+    const QRect available = from & platformSurfaceRect(*source->surface);
+    if (available.isEmpty())
+        return TRUE;
+    const double scaleX = static_cast<double>(width) / sourceWidth;
+    const double scaleY = static_cast<double>(height) / sourceHeight;
+    const QRectF target(to.left() + (available.left() - from.left()) * scaleX,
+                        to.top() + (available.top() - from.top()) * scaleY,
+                        available.width() * scaleX, available.height() * scaleY);
+    const QImage piece =
+        source->surface->copy(devicePixels(available, source->surface->devicePixelRatio()));
+    if (QPainter* painter = pagePainter(destination)) {
+        painter->drawImage(target, piece);
+        return TRUE;
+    }
+    const QRect touched = target.toAlignedRect() & drawableArea(destination);
+    if (touched.isEmpty())
+        return TRUE;
+    {
+        QPainter painter(destination->surface);
+        painter.setClipRect(touched);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(target, piece);
+    }
+    reportChange(destination, touched);
+    return TRUE;
+}
+
 BOOL DeleteDC(HDC dc)
 {
+    if (dc != nullptr && deviceDcs().count(dc) != 0) {
+        deviceDcs().erase(dc);
+        if (dc->release)
+            dc->release();
+        delete dc;
+        return TRUE;
+    }
     if (dc == nullptr || memoryDcs().count(dc) == 0)
         return FALSE;
     if (dc->bitmap != nullptr)
@@ -465,6 +611,8 @@ BOOL DeleteObject(HGDIOBJ object)
             dc->brush = nullptr;
         if (dc->font == object)
             dc->font = nullptr;
+        if (dc->pen == object)
+            dc->pen = nullptr;
     });
     freeObject(object);
     return TRUE;
@@ -507,11 +655,26 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length)
     // Text needs the font database, which exists only with a GUI application.
     if (!platformIsDc(dc) || length < 0 || (text == nullptr && length > 0) || qGuiApp == nullptr)
         return FALSE;
+    if (dc->device != nullptr && pagePainter(dc) == nullptr)
+        return FALSE;
     if (textOutHook())
         textOutHook()(dc, x, y, std::string(text ? text : "", static_cast<std::size_t>(length)));
     if (length == 0)
         return TRUE;
     const QString string = QString::fromStdString(AnsiToUtf8(std::string(text, length)));
+    if (QPainter* painter = pagePainter(dc)) {
+        const QFont font = deviceFont(dc);
+        const QFontMetrics metrics(font, dc->device);
+        const QPoint topLeft = dc->origin + QPoint(x, y);
+        if (dc->bkMode == OPAQUE)
+            painter->fillRect(
+                QRect(topLeft, QSize(metrics.horizontalAdvance(string), metrics.height())),
+                Qt::white);
+        painter->setFont(font);
+        painter->setPen(Qt::black);
+        painter->drawText(topLeft + QPoint(0, metrics.ascent()), string);
+        return TRUE;
+    }
     const QFont font = platformDcFont(dc);
     const QFontMetrics metrics(font);
     const QPoint topLeft = dc->origin + QPoint(x, y);
@@ -540,8 +703,17 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     if (!platformIsDc(dc) || rect == nullptr || !platformIsGdiObject(brush) ||
         brush->kind != PlatformGdiObject::Brush)
         return 0;
+    if (dc->device != nullptr && pagePainter(dc) == nullptr)
+        return 0;
     if (brush->nullBrush || rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
+    if (QPainter* painter = pagePainter(dc)) {
+        painter->fillRect(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                .translated(dc->origin),
+            brush->color);
+        return 1;
+    }
     const QRect area =
         QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
             .translated(dc->origin) &
@@ -555,4 +727,150 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     }
     reportChange(dc, area);
     return 1;
+}
+
+HFONT CreateFont(int height, int, int, int, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD, DWORD, DWORD, DWORD, DWORD, LPCSTR faceName)
+{
+    QFont::StyleHint hint = QFont::SansSerif;
+    const QString family =
+        platformFaceFamily(QString::fromStdString(AnsiToUtf8(faceName ? faceName : "")), &hint);
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setWeight(weight <= 0 ? QFont::Normal
+                               : static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+    font.setItalic(italic != 0);
+    font.setUnderline(underline != 0);
+    font.setStrikeOut(strikeOut != 0);
+    if (height < 0) {
+        font.setPixelSize(std::max(1, -height));
+    } else if (height > 0) {
+        // The cell (ascent and descent) is to be this high: the em that gives it, from the
+        // face's own proportions (without the font database, a sans face's).
+        QFont probe(font);
+        probe.setPixelSize(1000);
+        const double cell = qGuiApp != nullptr ? QFontMetricsF(probe).height() : 1150.0;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(height * 1000.0 / cell))));
+    } else {
+        font.setPixelSize(platformSystemFont().pixelSize());
+    }
+    return platformCreateFont(font);
+}
+
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    if (style != PS_SOLID && style != PS_NULL)
+        return nullptr;
+    PlatformGdiObject* pen = newObject(PlatformGdiObject::Pen);
+    pen->color = colorOf(color);
+    pen->width = std::max(0, width);
+    pen->nullPen = style == PS_NULL;
+    return pen;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
+{
+    if (!platformIsDc(dc))
+        return FALSE;
+    if (previous != nullptr)
+        *previous = POINT{dc->position.x(), dc->position.y()};
+    dc->position = QPoint(x, y);
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y)
+{
+    if (!platformIsDc(dc) || (dc->device != nullptr && pagePainter(dc) == nullptr))
+        return FALSE;
+    const QPoint from = dc->origin + dc->position;
+    const QPoint to = dc->origin + QPoint(x, y);
+    dc->position = QPoint(x, y);
+    const PlatformGdiObject* pen = dc->pen ? dc->pen : stockObjects()[BLACK_PEN];
+    if (pen->nullPen || from == to)
+        return TRUE;
+    QPen line(pen->color, pen->width);
+    line.setCapStyle(Qt::FlatCap);
+    if (QPainter* painter = pagePainter(dc)) {
+        painter->setPen(line);
+        painter->drawLine(QLineF(from, to));
+        return TRUE;
+    }
+    // One-pixel lines stop a pixel short of their end, as the end point is left out; wider
+    // ones end there with a flat end.
+    QPoint end = to;
+    if (pen->width <= 1) {
+        const QPoint step = to - from;
+        if (std::abs(step.x()) >= std::abs(step.y()))
+            end.rx() -= step.x() > 0 ? 1 : -1;
+        else
+            end.ry() -= step.y() > 0 ? 1 : -1;
+    }
+    const int reach = std::max(1, pen->width);
+    const QRect touched =
+        QRect(from, end).normalized().adjusted(-reach, -reach, reach, reach) & drawableArea(dc);
+    if (touched.isEmpty())
+        return TRUE;
+    {
+        QPainter painter(dc->surface);
+        painter.setClipRect(touched);
+        painter.setPen(pen->width <= 1 ? QPen(pen->color, 0) : line);
+        if (pen->width <= 1)
+            painter.drawLine(from, end);
+        else
+            painter.drawLine(QLineF(from, to));
+    }
+    reportChange(dc, touched);
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int length, SIZE* size)
+{
+    if (!platformIsDc(dc) || size == nullptr || length < 0 || (text == nullptr && length > 0) ||
+        qGuiApp == nullptr)
+        return FALSE;
+    const QFontMetrics metrics = deviceMetrics(dc);
+    const QString string =
+        QString::fromStdString(AnsiToUtf8(std::string(text ? text : "", length)));
+    *size = SIZE{metrics.horizontalAdvance(string), metrics.height()};
+    return TRUE;
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics)
+{
+    if (!platformIsDc(dc) || metrics == nullptr || qGuiApp == nullptr)
+        return FALSE;
+    const QFont font = deviceFont(dc);
+    const QFontMetrics m = deviceMetrics(dc);
+    *metrics = TEXTMETRIC{};
+    metrics->tmHeight = m.height();
+    metrics->tmAscent = m.ascent();
+    metrics->tmDescent = m.descent();
+    metrics->tmInternalLeading = std::max(0, m.height() - font.pixelSize());
+    metrics->tmExternalLeading = std::max(0, m.leading());
+    metrics->tmAveCharWidth = m.averageCharWidth();
+    metrics->tmMaxCharWidth = m.maxWidth();
+    metrics->tmWeight = font.weight();
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    if (!platformIsDc(dc))
+        return 0;
+    if (dc->device != nullptr)
+        return dc->caps ? dc->caps(index) : 0;
+    // A display: the surface is the drawing area, at the classic 96 pixels per inch.
+    const QRect area = dc->surface ? platformSurfaceRect(*dc->surface) : QRect();
+    switch (index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZRES: return area.width();
+    case VERTRES: return area.height();
+    case HORZSIZE: return static_cast<int>(std::lround(area.width() * 25.4 / 96));
+    case VERTSIZE: return static_cast<int>(std::lround(area.height() * 25.4 / 96));
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    }
+    return 0;
 }

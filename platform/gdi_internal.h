@@ -13,6 +13,10 @@
 //   platformSurfaceRect(surface)                       a surface's area in window pixels,
 //                                                      whatever its device pixel ratio
 //   platformDrawSunkenPanel(painter, rect, palette)    the two-pixel sunken edge of an edit
+//   platformDeviceDc(device, caps, release)            a DC drawing on a paint device (a
+//                                                      printer's page) through dc->painter
+//   platformFaceFamily(face, hint)                     the installed family that stands in for
+//                                                      a face of the original desktop
 #pragma once
 
 #include <QColor>
@@ -22,6 +26,7 @@
 #include <QRect>
 
 class QPainter;
+class QPaintDevice;
 class QPalette;
 
 #include <functional>
@@ -29,11 +34,13 @@ class QPalette;
 #include "platform/gdi.h"
 
 struct PlatformGdiObject {
-    enum Kind { Bitmap, Brush, Font };
+    enum Kind { Bitmap, Brush, Font, Pen };
     Kind kind = Bitmap;
     QImage image;           // bitmaps
-    QColor color;           // brushes
+    QColor color;           // brushes, pens
     QFont font;             // fonts
+    int width = 0;          // pens: in pixels, 0 for one pixel
+    bool nullPen = false;   // PS_NULL draws nothing
     bool stock = false;     // never deleted
     bool nullBrush = false; // NULL_BRUSH paints nothing
     PlatformDc* selectedInto = nullptr;
@@ -50,6 +57,15 @@ struct PlatformDc {
     PlatformGdiObject* brush = nullptr;         // nullptr: WHITE_BRUSH
     int bkMode = OPAQUE;
     std::function<void(const QRect&)> changed; // window DC: tells the owner what was drawn
+    PlatformGdiObject* pen = nullptr;          // nullptr: BLACK_PEN
+    QPoint position;                           // where LineTo starts
+
+    // A device DC (a printer's): what it draws on, the painter while a page is open (nullptr
+    // otherwise: drawing fails), GetDeviceCaps for it, and what DeleteDC does with it.
+    QPaintDevice* device = nullptr;
+    QPainter* painter = nullptr;
+    std::function<int(int index)> caps;
+    std::function<void()> release;
 };
 
 // A DC on a window's or control's surface. clip and origin as above; changed is called after
@@ -59,6 +75,15 @@ struct PlatformDc {
 HDC platformSurfaceDc(QImage* surface, QRect clip, QPoint origin,
                       std::function<void(const QRect&)> changed);
 void platformFreeSurfaceDc(HDC dc);
+
+// A DC on a paint device. Drawing goes through dc->painter, which its owner sets while a page
+// is open; caps answers GetDeviceCaps; DeleteDC calls release, then frees the DC.
+HDC platformDeviceDc(QPaintDevice* device, std::function<int(int index)> caps,
+                     std::function<void()> release);
+
+// The family for a face name ("MS Sans Serif", "Arial", "Times New Roman", "Courier New", ...),
+// and its style hint; an unknown face is taken as it is.
+QString platformFaceFamily(const QString& face, QFont::StyleHint* hint);
 
 // The system font of this platform (also used for menus and window texts).
 QFont platformSystemFont();

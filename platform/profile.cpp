@@ -20,22 +20,14 @@
 // device or a socket put at its path neither blocks the program nor is read or replaced;
 // the lock file likewise.
 //
-// Layout of what we write: changed and added lines end in CR LF, everything else keeps its
-// bytes. A new key goes after the last non-blank line of its section, so the blank lines
-// that separate it from the next section stay in place. A new section goes to the end of
-// the file, after a blank line unless the file already ends in one. A value with blanks at
-// either end, or one that begins and ends with '"', is written in quotes so that it reads
-// back as it was given. Deleting a key removes every line of that key in the section that
-// reads see (the first of its name); deleting a section removes every section of that name,
-// so that neither comes back from a duplicate. A new profile is created with mode 0600 (it
-// may hold numbers and passwords), a created folder with 0700; a replaced profile keeps its
-// mode and, where we may, its owner.
+// The text rules (what a line means, what a write changes) are profile_text.cpp's; this file
+// is the file around them. A new profile is created with mode 0600 (it may hold numbers and
+// passwords), a created folder with 0700; a replaced profile keeps its mode and, where we
+// may, its owner.
 #include "platform/profile.h"
 
 #include "platform/text.h"
 
-#include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -51,240 +43,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
+#include <vector>
 
 namespace
 {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-void trim(std::string_view bytes, std::size_t& begin, std::size_t& end)
-{
-    while (begin < end && isBlank(bytes[begin]))
-        ++begin;
-    while (end > begin && isBlank(bytes[end - 1]))
-        --end;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    trim(text, begin, end);
-    return text.substr(begin, end - begin);
-}
-
-} // namespace
-
-std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
-{
-    std::vector<ProfileLine> lines;
-    const std::size_t size = bytes.size();
-    std::size_t pos = 0;
-    while (pos < size) {
-        ProfileLine line{};
-        line.begin = pos;
-        std::size_t end = pos;
-        // What the line means stops at a NUL, as the program's C strings would.
-        std::size_t stop = std::string_view::npos;
-        for (; end < size; ++end) {
-            char c = bytes[end];
-            if (c == '\r' || c == '\n')
-                break;
-            if (c == '\0' && stop == std::string_view::npos)
-                stop = end;
-        }
-        if (stop == std::string_view::npos)
-            stop = end;
-        line.end = end;
-        line.next = end;
-        if (end < size)
-            line.next = (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n') ? end + 2
-                                                                                         : end + 1;
-        pos = line.next;
-
-        std::size_t first = line.begin;
-        while (first < stop && isBlank(bytes[first]))
-            ++first;
-
-        line.kind = ProfileLine::Kind::Other;
-        if (first == end) {
-            line.kind = ProfileLine::Kind::Blank;
-        } else if (first == stop) {
-            // Blanks and then a NUL: means nothing, but it is not a blank line to write past.
-        } else if (bytes[first] == ';') {
-            line.kind = ProfileLine::Kind::Comment;
-        } else if (bytes[first] == '[') {
-            std::size_t close = first + 1;
-            while (close < stop && bytes[close] != ']')
-                ++close;
-            if (close < stop) {
-                line.kind = ProfileLine::Kind::Section;
-                line.nameBegin = first + 1;
-                line.nameEnd = close;
-                trim(bytes, line.nameBegin, line.nameEnd);
-            }
-        } else {
-            std::size_t equals = first;
-            while (equals < stop && bytes[equals] != '=')
-                ++equals;
-            if (equals < stop) {
-                std::size_t nameBegin = first;
-                std::size_t nameEnd = equals;
-                trim(bytes, nameBegin, nameEnd);
-                if (nameBegin < nameEnd) {
-                    line.kind = ProfileLine::Kind::Key;
-                    line.nameBegin = nameBegin;
-                    line.nameEnd = nameEnd;
-                    line.valueBegin = equals + 1;
-                    line.valueEnd = stop;
-                    trim(bytes, line.valueBegin, line.valueEnd);
-                    if (line.valueEnd - line.valueBegin >= 2 && bytes[line.valueBegin] == '"' &&
-                        bytes[line.valueEnd - 1] == '"') {
-                        ++line.valueBegin;
-                        --line.valueEnd;
-                    }
-                }
-            }
-        }
-        if (line.kind != ProfileLine::Kind::Section && line.kind != ProfileLine::Kind::Key)
-            line.nameBegin = line.nameEnd = line.begin;
-        if (line.kind != ProfileLine::Kind::Key)
-            line.valueBegin = line.valueEnd = line.begin;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-namespace
-{
-
-// The parsed file with what reads look up: the first section of each name and, in it, the
-// first line of each key.
-// Names compare without regard to case; the table spares a call for each byte. Built on
-// first use, so that a profile read during another file's static set-up finds it ready.
-unsigned char up(char c)
-{
-    static const std::array<unsigned char, 256> upper = [] {
-        std::array<unsigned char, 256> table{};
-        for (int i = 0; i < 256; ++i)
-            table[i] = AnsiToUpper(static_cast<unsigned char>(i));
-        return table;
-    }();
-    return upper[static_cast<unsigned char>(c)];
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (up(a[i]) != up(b[i]))
-            return false;
-    return true;
-}
-
-struct NameHash {
-    std::size_t operator()(std::string_view name) const
-    {
-        std::size_t h = 14695981039346656037ull;
-        for (char c : name)
-            h = (h ^ up(c)) * 1099511628211ull;
-        return h;
-    }
-};
-
-struct NameEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
-};
-
-// Names as they stand in the file's bytes, to the line that has them.
-using NameMap = std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual>;
-
-// The parsed file with what reads look up: the first section of each name and, in it, the
-// first line of each key. Writes scan the lines instead, so the index is built only when a
-// read asks for it.
-class Profile
-{
-  public:
-    struct Section {
-        std::size_t header = 0;
-        std::vector<std::size_t> keyOrder;
-        NameMap keys;
-    };
-
-    const std::string& bytes() const { return bytes_; }
-    const std::vector<ProfileLine>& lines() const { return lines_; }
-
-    std::string_view name(const ProfileLine& line) const
-    {
-        return std::string_view(bytes_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
-    }
-    std::string_view value(const ProfileLine& line) const
-    {
-        return std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
-    }
-
-    void assign(std::string bytes)
-    {
-        bytes_ = std::move(bytes);
-        lines_ = ProfileParseLines(bytes_);
-        indexed_ = false;
-        sections_.clear();
-        sectionIndex_.clear();
-    }
-
-    const std::vector<Section>& sections()
-    {
-        index();
-        return sections_;
-    }
-    const Section* findSection(std::string_view section)
-    {
-        index();
-        auto it = sectionIndex_.find(trimmed(section));
-        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
-    }
-    const ProfileLine* findKey(std::string_view section, std::string_view key)
-    {
-        const Section* s = findSection(section);
-        if (!s)
-            return nullptr;
-        auto it = s->keys.find(trimmed(key));
-        return it == s->keys.end() ? nullptr : &lines_[it->second];
-    }
-
-  private:
-    void index()
-    {
-        if (indexed_)
-            return;
-        indexed_ = true;
-        Section* current = nullptr;
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const ProfileLine& line = lines_[i];
-            if (line.kind == ProfileLine::Kind::Section) {
-                current = nullptr;
-                if (sectionIndex_.emplace(name(line), sections_.size()).second) {
-                    current = &sections_.emplace_back();
-                    current->header = i;
-                }
-            } else if (line.kind == ProfileLine::Kind::Key && current) {
-                if (current->keys.emplace(name(line), i).second)
-                    current->keyOrder.push_back(i);
-            }
-        }
-    }
-
-    std::string bytes_;
-    std::vector<ProfileLine> lines_;
-    bool indexed_ = false;
-    std::vector<Section> sections_;
-    NameMap sectionIndex_;
-};
 
 // What identifies one state of the file; any difference means it has to be read again.
 struct FileIdentity {
@@ -340,7 +102,7 @@ struct Cache {
     std::string path;
     FileIdentity identity;
     bool racy = false;
-    Profile profile;
+    ProfileText profile;
 
     void store(const std::string& forPath, const FileIdentity& id, std::string bytes, long long at)
     {
@@ -482,7 +244,7 @@ ReadResult readFile(const std::string& path, FileIdentity& identity, std::string
 }
 
 // The profile as it is now, for reading; a file we cannot read reads as empty.
-Profile& current()
+ProfileText& current()
 {
     const std::string& path = profilePath();
     struct stat st = {};
@@ -507,133 +269,6 @@ Profile& current()
 
 // --- writing ---------------------------------------------------------------------------
 
-bool hasLineBreak(std::string_view text)
-{
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool validSection(std::string_view section)
-{
-    std::string_view name = trimmed(section);
-    return !name.empty() && !hasLineBreak(section) && name.find(']') == std::string_view::npos &&
-           name[0] != '[' && name[0] != ';';
-}
-
-bool validKey(std::string_view key)
-{
-    std::string_view name = trimmed(key);
-    return !name.empty() && !hasLineBreak(key) && name.find('=') == std::string_view::npos &&
-           name[0] != '[' && name[0] != ';';
-}
-
-std::string keyLine(std::string_view name, std::string_view value)
-{
-    std::string line(name);
-    line += '=';
-    bool quote =
-        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
-                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
-    if (quote)
-        line += '"';
-    line += value;
-    if (quote)
-        line += '"';
-    line += "\r\n";
-    return line;
-}
-
-// The file's bytes after the change; unchanged bytes when there is nothing to do.
-std::string applyWrite(const Profile& profile, std::string_view section, const char* key,
-                       const char* value)
-{
-    const std::string& bytes = profile.bytes();
-    const std::vector<ProfileLine>& lines = profile.lines();
-    const std::string sectionName(trimmed(section));
-
-    // Line ranges [header, end) of each section of this name, the first being the one reads
-    // see.
-    std::vector<std::pair<std::size_t, std::size_t>> matches;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != ProfileLine::Kind::Section)
-            continue;
-        if (!matches.empty() && matches.back().second == lines.size())
-            matches.back().second = i;
-        if (sameName(profile.name(lines[i]), sectionName))
-            matches.emplace_back(i, lines.size());
-    }
-
-    auto without = [&](auto drop) {
-        std::string out;
-        out.reserve(bytes.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (!drop(i))
-                out.append(bytes, lines[i].begin, lines[i].next - lines[i].begin);
-        return out;
-    };
-
-    if (!key) {
-        if (matches.empty())
-            return bytes;
-        return without([&](std::size_t i) {
-            for (const auto& [header, end] : matches)
-                if (i >= header && i < end)
-                    return true;
-            return false;
-        });
-    }
-
-    const std::string keyName(trimmed(key));
-    if (!value) {
-        if (matches.empty())
-            return bytes;
-        // Plain variables: clang 14 cannot capture structured bindings in a lambda.
-        const std::size_t header = matches.front().first;
-        const std::size_t end = matches.front().second;
-        return without([&](std::size_t i) {
-            return i > header && i < end && lines[i].kind == ProfileLine::Kind::Key &&
-                   sameName(profile.name(lines[i]), keyName);
-        });
-    }
-
-    if (matches.empty()) {
-        std::string out = bytes;
-        if (!lines.empty()) {
-            if (lines.back().next == lines.back().end)
-                out += "\r\n";
-            if (lines.back().kind != ProfileLine::Kind::Blank)
-                out += "\r\n";
-        }
-        out += '[';
-        out += sectionName;
-        out += "]\r\n";
-        out += keyLine(keyName, value);
-        return out;
-    }
-
-    auto [header, end] = matches.front();
-    for (std::size_t i = header + 1; i < end; ++i) {
-        const ProfileLine& line = lines[i];
-        if (line.kind == ProfileLine::Kind::Key && sameName(profile.name(line), keyName)) {
-            std::string out = bytes.substr(0, line.begin);
-            out += keyLine(profile.name(line), value);
-            out.append(bytes, line.next, std::string::npos);
-            return out;
-        }
-    }
-    std::size_t last = header;
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (lines[i].kind != ProfileLine::Kind::Blank)
-            last = i;
-    std::size_t at = lines[last].next;
-    std::string out = bytes.substr(0, at);
-    if (lines[last].next == lines[last].end)
-        out += "\r\n";
-    out += keyLine(keyName, value);
-    out.append(bytes, at, std::string::npos);
-    return out;
-}
-
-// The file to replace: the target of a symlinked profile, so that the link stays.
 std::string realTarget(const std::string& path)
 {
     struct stat st = {};
@@ -866,7 +501,8 @@ class LockFile
 
 bool validPair(const ProfileKeyValue& pair)
 {
-    return (!pair.key || validKey(pair.key)) && (!pair.value || !hasLineBreak(pair.value));
+    return (!pair.key || ProfileValidKey(pair.key)) &&
+           (!pair.value || ProfileValidValue(pair.value));
 }
 
 BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
@@ -910,10 +546,11 @@ BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
     cache.store(path, identity, std::move(bytes), now());
 
     std::string changed = cache.profile.bytes();
-    Profile step;
+    ProfileText step;
     for (int i = 0; i < count; ++i) {
-        const Profile& from = i == 0 ? cache.profile : step;
-        std::string next = applyWrite(from, section, pairs[i].key, pairs[i].value);
+        const ProfileText& from = i == 0 ? cache.profile : step;
+        std::string next;
+        ProfileTextChange(from, section, pairs[i].key, pairs[i].value, next);
         if (i + 1 < count)
             step.assign(next);
         changed = std::move(next);
@@ -932,39 +569,6 @@ BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
     return TRUE;
 }
 
-// Names, each with its NUL, then one more NUL; when they do not fit, cut and still ending
-// in two NULs, the result then being size - 2.
-int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
-{
-    const std::size_t room = static_cast<std::size_t>(size);
-    if (room < 2) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    std::size_t used = 0;
-    for (std::string_view name : names) {
-        if (name.empty())
-            continue;
-        if (used + name.size() + 2 > room) {
-            if (used < room - 2)
-                std::memcpy(buffer + used, name.data(), room - 2 - used);
-            buffer[room - 2] = '\0';
-            buffer[room - 1] = '\0';
-            return size - 2;
-        }
-        std::memcpy(buffer + used, name.data(), name.size());
-        used += name.size();
-        buffer[used++] = '\0';
-    }
-    if (used == 0) {
-        buffer[0] = '\0';
-        buffer[1] = '\0';
-        return 0;
-    }
-    buffer[used] = '\0';
-    return static_cast<int>(used);
-}
-
 } // namespace
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size)
@@ -972,26 +576,7 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buff
     if (size <= 0 || !buffer)
         return 0;
     std::lock_guard guard(mutex);
-    Profile& profile = current();
-
-    if (!section || !key) {
-        std::vector<std::string_view> names;
-        if (!section) {
-            names.reserve(profile.sections().size());
-            for (const Profile::Section& s : profile.sections())
-                names.push_back(profile.name(profile.lines()[s.header]));
-        } else if (const Profile::Section* s = profile.findSection(section)) {
-            names.reserve(s->keyOrder.size());
-            for (std::size_t line : s->keyOrder)
-                names.push_back(profile.name(profile.lines()[line]));
-        }
-        return copyList(names, buffer, size);
-    }
-
-    std::string_view text = defaultValue ? defaultValue : "";
-    if (const ProfileLine* line = profile.findKey(section, key))
-        text = profile.value(*line);
-    return CopyTextInto(text, buffer, size);
+    return ProfileTextRead(current(), section, key, defaultValue, buffer, size);
 }
 
 void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context)
@@ -1002,8 +587,8 @@ void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context)
     std::vector<std::pair<std::string, std::string>> keys;
     {
         std::lock_guard guard(mutex);
-        Profile& profile = current();
-        if (const Profile::Section* s = profile.findSection(section)) {
+        ProfileText& profile = current();
+        if (const ProfileText::Section* s = profile.findSection(section)) {
             keys.reserve(s->keyOrder.size());
             for (std::size_t line : s->keyOrder) {
                 const ProfileLine& key = profile.lines()[line];
@@ -1020,25 +605,13 @@ UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue)
     if (!section || !key)
         return static_cast<UINT>(defaultValue);
     std::lock_guard guard(mutex);
-    Profile& profile = current();
-    const ProfileLine* line = profile.findKey(section, key);
-    if (!line)
-        return static_cast<UINT>(defaultValue);
-    // Digits only: a negative number reads as 0. Past UINT's range it wraps, as a plain
-    // digit loop does.
-    UINT result = 0;
-    for (char c : profile.value(*line)) {
-        if (c < '0' || c > '9')
-            break;
-        result = result * 10u + static_cast<UINT>(c - '0');
-    }
-    return result;
+    return ProfileTextInt(current(), section, key, defaultValue);
 }
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value)
 {
     const ProfileKeyValue pair{key, value};
-    if (!section || !validSection(section) || !validPair(pair))
+    if (!section || !ProfileValidSection(section) || !validPair(pair))
         return FALSE;
     std::lock_guard guard(mutex);
     return writeProfile(section, &pair, 1);
@@ -1046,7 +619,7 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value)
 
 BOOL WriteProfileStrings(LPCSTR section, const ProfileKeyValue* pairs, int count)
 {
-    if (!section || !validSection(section) || count < 0 || (count > 0 && !pairs))
+    if (!section || !ProfileValidSection(section) || count < 0 || (count > 0 && !pairs))
         return FALSE;
     for (int i = 0; i < count; ++i)
         if (!validPair(pairs[i]))
@@ -1061,14 +634,14 @@ BOOL ProfileSameName(LPCSTR a, LPCSTR b)
 {
     if (!a || !b)
         return FALSE;
-    return sameName(trimmed(a), trimmed(b)) ? TRUE : FALSE;
+    return ProfileNamesMatch(ProfileTrimmed(a), ProfileTrimmed(b)) ? TRUE : FALSE;
 }
 
 int ProfileSeenName(LPCSTR name, LPSTR buffer, int size)
 {
     if (!buffer || size <= 0)
         return 0;
-    return CopyTextInto(trimmed(name ? name : ""), buffer, size);
+    return CopyTextInto(ProfileTrimmed(name ? name : ""), buffer, size);
 }
 
 void PlatformSetProfileTempSeed(unsigned seed)

@@ -31,8 +31,10 @@
 //       the name as the profile stores and matches it (without the blanks and tabs around
 //       it), at most size-1 bytes and a NUL; returns the number of bytes copied.
 //
-// Names match without regard to case (Windows-1252 letters), the first match wins. Every
-// read sees the file as it is now. Writes are atomic and serialised across processes.
+// Names match without regard to case (Windows-1252 letters), the first match wins; the text
+// rules themselves (lines, trimming, quotes, comments, where a write puts its line) are
+// profile_text.h's. Every read sees the file as it is now. Writes are atomic and serialised
+// across processes.
 //
 // Only a regular file is read or replaced; the profile and its lock are opened without ever
 // waiting (a FIFO or a device at the path reads as an empty profile and is never written).
@@ -40,6 +42,7 @@
 // standard error, with the path and the reason; the results stay as above.
 #pragma once
 
+#include "platform/profile_text.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -74,29 +77,6 @@ const char* PlatformProfilePath();
 std::string PlatformHomeFolder();
 // Creates the folders above the file at path that are missing, each private to the user.
 bool PlatformMakeFoldersFor(const std::string& path);
-
-// For tests and the fuzzer: how the profile's bytes split into lines. A pure function that
-// takes any bytes. The lines cover the input without gaps: the first begins at 0, each
-// `next` is the following line's `begin`, the last `next` is the size. A NUL ends what a
-// line means (as in a C string) but its bytes stay part of the line.
-struct ProfileLine {
-    enum class Kind : unsigned char {
-        Blank,   // nothing but spaces and tabs
-        Comment, // ';' after leading blanks
-        Section, // "[name]", anything after ']' ignored
-        Key,     // "name=value" with a name that is not empty
-        Other,   // kept as it is, means nothing (also "[name" without ']')
-    };
-    Kind kind;
-    std::size_t begin;     // the line's first byte
-    std::size_t end;       // one past its last byte before the line break
-    std::size_t next;      // past the line break (CR LF, LF or CR; == end at the end of file)
-    std::size_t nameBegin; // Section, Key: the name, blanks trimmed
-    std::size_t nameEnd;
-    std::size_t valueBegin; // Key: the value, blanks trimmed, one pair of quotes removed
-    std::size_t valueEnd;
-};
-std::vector<ProfileLine> ProfileParseLines(std::string_view bytes);
 
 // For tests. A write's temporary file is "<profile>.tmp." and six letters or digits drawn
 // from a generator that each process seeds from the system's random source; a seed set here

@@ -8,9 +8,20 @@
 //                                       result is MessageBox's result. Empty hook: real boxes
 //   PlatformSetDialogHook(hook)         called with each dialog right after WM_INITDIALOG and
 //                                       its first showing (modal or modeless)
+//   PlatformSetPrintDialogHook(hook)    PrintDlg asks the hook instead of the user: false is
+//                                       Cancel; true prints, into the PDF file the hook names
+//                                       in *file (UTF-8), else to the default printer
+//   PlatformSetSaveFileHook(hook)       GetSaveFileName asks the hook with the proposed name:
+//                                       false is Cancel; true chooses *path (UTF-8)
 //   PlatformProcessEvents(ms)           runs the event loop for that long (timers fire)
 //   PlatformAttachMemoryComm(name, dev) OpenComm(name) reaches dev instead of a tty;
 //                                       nullptr detaches
+//   PlatformSetCommTap(tap)             called with the bytes of every ReadComm and WriteComm
+//                                       that moved some (sent: TRUE for a write), on any port,
+//                                       in the order they moved; empty tap: none
+//   PlatformTimerTicks()                WM_TIMER messages dispatched so far, of every timer
+//   PlatformTickDue()                   while a WM_TIMER is handled: when that tick was due on
+//                                       the steady clock; otherwise the clock's epoch
 //   PlatformLiveGdiObjects()            bitmaps and DCs created and not yet deleted
 //   PlatformBeeps()                     how often MessageBeep sounded the bell so far
 //   PlatformSurfacePixel(window, x, y)  0xRRGGBB of the window's or control's surface
@@ -28,6 +39,8 @@
 //                                       libraries end clean; every window is gone afterwards
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -43,6 +56,12 @@ void PlatformSetMessageBoxHook(MessageBoxHook hook);
 
 using DialogHook = std::function<void(HWND dialog)>;
 void PlatformSetDialogHook(DialogHook hook);
+
+using PrintDialogHook = std::function<bool(HWND owner, std::string* file)>;
+void PlatformSetPrintDialogHook(PrintDialogHook hook);
+using SaveFileHook =
+    std::function<bool(HWND owner, const std::string& proposed, std::string* path)>;
+void PlatformSetSaveFileHook(SaveFileHook hook);
 
 void PlatformProcessEvents(int milliseconds);
 
@@ -66,6 +85,11 @@ struct MemoryCommDevice {
     }
 };
 void PlatformAttachMemoryComm(LPCSTR name, MemoryCommDevice* device);
+
+using CommTap = std::function<void(bool sent, const char* bytes, std::size_t count)>;
+void PlatformSetCommTap(CommTap tap);
+unsigned long PlatformTimerTicks();
+std::chrono::steady_clock::time_point PlatformTickDue();
 
 int PlatformLiveGdiObjects();
 int PlatformBeeps();

@@ -55,6 +55,7 @@ struct Queue {
     std::map<TimerKey, Timer> timers;
     UINT nextThreadTimer = 0x7F00;
     Tick tick;
+    unsigned long ticksDispatched = 0;
 };
 
 Queue& queue()
@@ -242,6 +243,7 @@ class TickScope
   public:
     explicit TickScope(const MSG* message) : outer_(queue().tick)
     {
+        ++queue().ticksDispatched;
         TimerKey key{message->hwnd, static_cast<UINT>(message->wParam)};
         auto it = queue().timers.find(key);
         if (it != queue().timers.end())
@@ -446,6 +448,16 @@ BOOL KillTimer(HWND handle, UINT id)
     }
     removeQueued(handle, WM_TIMER, false, id);
     return TRUE;
+}
+
+unsigned long PlatformTimerTicks()
+{
+    return queue().ticksDispatched;
+}
+
+std::chrono::steady_clock::time_point PlatformTickDue()
+{
+    return queue().tick.active ? queue().tick.due : SteadyClock::time_point{};
 }
 
 void PlatformProcessEvents(int milliseconds)

@@ -21,6 +21,7 @@
 #include "sim/line.h"
 #include "sim/modem.h"
 #include "sim/options.h"
+#include "sim/store.h"
 
 namespace
 {
@@ -100,6 +101,7 @@ class Simulator
     }
 
     bool Open();
+    bool PowerUp();
     void Cleanup();
     void Record(const char* data, size_t n);
     void OnBytes(const char* data, size_t n);
@@ -201,6 +203,28 @@ bool Simulator::Open()
     return true;
 }
 
+// The profile stored before the last restart, as the adapter finds it when switched on; an
+// adapter that holds a number is on the line from the start.
+bool Simulator::PowerUp()
+{
+    if (o_.store.empty())
+        return true;
+    sim::Profile stored;
+    std::string error;
+    switch (sim::ReadStore(o_.store, stored, &error)) {
+    case sim::StoreRead::Missing: Log("no stored profile in %s yet", o_.store.c_str()); return true;
+    case sim::StoreRead::Bad:
+        std::fprintf(stderr, "revuvodi-adapter-sim: %s\n", error.c_str());
+        return false;
+    case sim::StoreRead::Read: break;
+    }
+    modem_.PowerUp(stored);
+    Log("stored profile read from %s: msn '%s'", o_.store.c_str(), stored.msn.c_str());
+    if (!o_.lineDir.empty())
+        Publish();
+    return true;
+}
+
 void Simulator::Cleanup()
 {
     if (linkMade_)
@@ -288,6 +312,13 @@ void Simulator::OnLine(const std::string& line)
         r.final == sim::Final::Ok      ? "OK"
         : r.final == sim::Final::Error ? "ERROR"
                                        : "dialling");
+    if (r.stored && !o_.store.empty()) {
+        std::string error;
+        if (sim::WriteStore(o_.store, modem_.Stored(), &error))
+            Log("stored profile written to %s", o_.store.c_str());
+        else
+            std::fprintf(stderr, "revuvodi-adapter-sim: %s\n", error.c_str());
+    }
     if (r.stored && !o_.lineDir.empty())
         Publish();
     FlushEcho();
@@ -454,7 +485,7 @@ int Simulator::Run()
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    if (!Open()) {
+    if (!PowerUp() || !Open()) {
         Cleanup();
         return 1;
     }

@@ -299,6 +299,14 @@ Modem::Modem(ModemSettings settings) : settings_(std::move(settings))
     stored_ = active_;
 }
 
+void Modem::PowerUp(const Profile& stored)
+{
+    stored_ = stored;
+    if (settings_.eib == EibMode::Disallow)
+        stored_.s[96] = 0;
+    active_ = stored_;
+}
+
 Profile Modem::Factory() const
 {
     Profile p;

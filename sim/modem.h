@@ -63,6 +63,11 @@ class Modem
   public:
     explicit Modem(ModemSettings settings);
 
+    // Power-up with a profile stored before: both profiles hold it, as the adapter loads its
+    // stored profile when it is switched on. An adapter that refuses the EIB protocol keeps S96
+    // at 0 whatever was stored.
+    void PowerUp(const Profile& stored);
+
     // Runs one command line (without its line end).
     CommandResult Execute(std::string_view line);
 

@@ -137,6 +137,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 o.link = value();
             } else if (opt == "--record") {
                 o.record = value();
+            } else if (opt == "--store") {
+                o.store = value();
+                if (o.store.empty())
+                    return bad("--store needs a file");
             } else if (opt == "--seed") {
                 long n = 0;
                 std::string v = value();
@@ -181,6 +185,8 @@ device (the serial port to open) as the first line on standard output.
   --seed N                 seed for the garbage fault (default 1)
   --link PATH              symbolic link PATH -> slave device, removed on exit
   --record FILE            append each received byte: "<ms since start> <hex>"
+  --store FILE             keep the profile stored with &W in FILE: read at start,
+                           written on every &W (a restart is a power cycle)
   --verbose, -v            log commands and replies to standard error
   --help, -h               this text
 )";

@@ -33,6 +33,7 @@ struct Options {
     Faults faults;
     std::string link;
     std::string record;
+    std::string store; // the stored profile's file; empty: kept in memory only
     unsigned seed = 1;
     bool verbose = false;
     bool help = false;

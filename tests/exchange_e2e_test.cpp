@@ -91,7 +91,7 @@ TEST_F(ExchangeEndToEnd, PcSideConfiguresAndConnects)
     SimProcess adapter;
     ASSERT_TRUE(adapter.start({"--dial", "connect", "--dial-delay", "300"}));
     mapPort(adapter);
-    ExchangeOutcome outcome = runExchange(
+    DialogRun outcome = runExchange(
         {runPcSideExchange, nullptr, 20000, -1, "send-running.png", "send-connected.png"});
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, ConnectedText);
@@ -109,7 +109,7 @@ TEST_F(ExchangeEndToEnd, EibSideConfiguresStoresAndFinishes)
     ASSERT_TRUE(adapter.start({"--firmware", "210"}));
     mapPort(adapter);
     copyField(CurrentSettings.dialNumber, "089 555");
-    ExchangeOutcome outcome =
+    DialogRun outcome =
         runExchange({runEibSideExchange, nullptr, 20000, -1, nullptr, "send-eib-configured.png"});
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, EibConfiguredText);
@@ -124,7 +124,7 @@ TEST_F(ExchangeEndToEnd, EibSideConfiguredFirstThenPcSideReachesIt)
     SimProcess eibSide;
     ASSERT_TRUE(eibSide.start({"--line", lineDir, "--area", "012", "--name", "eib"}));
     mapPort(eibSide);
-    ExchangeOutcome configured = runExchange({runEibSideExchange});
+    DialogRun configured = runExchange({runEibSideExchange});
     ASSERT_TRUE(configured.ended);
     ASSERT_EQ(configured.status, EibConfiguredText);
 
@@ -132,13 +132,13 @@ TEST_F(ExchangeEndToEnd, EibSideConfiguredFirstThenPcSideReachesIt)
     ASSERT_TRUE(
         pcSide.start({"--line", lineDir, "--area", "089", "--name", "pc", "--dial-delay", "200"}));
     mapPort(pcSide);
-    ExchangeOutcome dialled = runExchange({runPcSideExchange});
+    DialogRun dialled = runExchange({runPcSideExchange});
     ASSERT_TRUE(dialled.ended);
     EXPECT_EQ(dialled.status, ConnectedText);
 
     // A number that no adapter on the line stored is released.
     copyField(CurrentSettings.dialNumber, "012 999");
-    ExchangeOutcome wrong =
+    DialogRun wrong =
         runExchange({runPcSideExchange, nullptr, 20000, -1, nullptr, "send-released.png"});
     ASSERT_TRUE(wrong.ended);
     EXPECT_EQ(wrong.status, DialFailedText);
@@ -151,7 +151,7 @@ TEST_F(ExchangeEndToEnd, SilentAdapterTimesOut)
     SimProcess adapter;
     ASSERT_TRUE(adapter.start({"--fault", "silence"}));
     mapPort(adapter);
-    ExchangeOutcome outcome =
+    DialogRun outcome =
         runExchange({nullptr, pcSideExchangeProc, 20000, -1, nullptr, "send-failed.png"});
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, TimedOutText);
@@ -166,7 +166,7 @@ TEST_F(ExchangeEndToEnd, AdapterHangingUpInTheMiddleEndsByTimeOut)
     SimProcess adapter;
     ASSERT_TRUE(adapter.start({"--fault", "hangup-after=20"}));
     mapPort(adapter);
-    ExchangeOutcome outcome = runExchange({nullptr, pcSideExchangeProc, 20000});
+    DialogRun outcome = runExchange({nullptr, pcSideExchangeProc, 20000});
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, TimedOutText);
     EXPECT_LT(outcome.seconds, 10.0);
@@ -180,7 +180,7 @@ TEST_F(ExchangeEndToEnd, FloodKeepsTheDialogResponsiveAndCancelEndsAtOnce)
     ASSERT_TRUE(adapter.start({"--fault", "flood"}));
     mapPort(adapter);
     const long before = residentKilobytes();
-    ExchangeOutcome outcome = runExchange({nullptr, pcSideExchangeProc, 20000, 2000});
+    DialogRun outcome = runExchange({nullptr, pcSideExchangeProc, 20000, 2000});
     EXPECT_FALSE(outcome.ended) << outcome.status;
     EXPECT_GT(outcome.ticks, 50) << "ticks went on under the flood";
     EXPECT_LT(outcome.longestGap, 0.25) << "no tick was held up";

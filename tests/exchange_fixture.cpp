@@ -3,6 +3,8 @@
 // dialog driven tick by tick.
 #include "exchange_fixture.h"
 
+#include "ui/dialog_runners.h"
+
 FakeAdapter::FakeAdapter()
 {
     replies["ATI"] = "\r\n210-2\r\n\r\nOK\r\n";
@@ -44,6 +46,7 @@ void ExchangeTest::SetUp()
     AdapterPort.commId = -1;
     instanceHandle = PlatformInstance();
     mainWindow = nullptr;
+    connectExchangeHost(); // the settings dialogs the exchange offers are the program's own
     PlatformAttachMemoryComm("COM1", &adapter.device);
     // The settings dialogs that an exchange may open are closed as soon as they show.
     PlatformSetDialogHook([this](HWND opened) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exchange_fixture.h"
+#include "link/exchange_record.h"
 
 TEST_F(ExchangeTest, ResetSendsFifteenBytesOnePerTickThenSwitchesToReading)
 {
@@ -84,21 +85,25 @@ struct EndCase {
     const char* status;
     short gauge;
     bool portOpenAfter;
+    OutcomeKind kind;
 };
 
 const EndCase endCases[] = {
-    {"connected", false, "210", nullptr, "\r\nCONNECT 64000\r\n", ConnectedText, -300, false},
-    {"released", false, "210", nullptr, "\r\nRELEASE 34\r\n", DialFailedText, -100, true},
-    {"dial timed out", false, "210", nullptr, nullptr, DialFailedText, -100, true},
-    {"identification timed out", false, "211", nullptr, nullptr, TimedOutText, -100, true},
+    {"connected", false, "210", nullptr, "\r\nCONNECT 64000\r\n", ConnectedText, -300, false,
+     Connected},
+    {"released", false, "210", nullptr, "\r\nRELEASE 34\r\n", DialFailedText, -100, true,
+     DialReleased},
+    {"dial timed out", false, "210", nullptr, nullptr, DialFailedText, -100, true, DialTimedOut},
+    {"identification timed out", false, "211", nullptr, nullptr, TimedOutText, -100, true,
+     TimedOut},
     {"EIB switched off", false, "210", "S96:000 EIB disabled", nullptr, EibNotAllowedText, -100,
-     false},
+     false, EibNotAllowed},
     {"S96 without EIB", false, "210", "S96:032 protocol ok", nullptr, EibNotAllowedText, -100,
-     false},
-    {"EIB side done", true, "210", nullptr, nullptr, EibConfiguredText, -300, false},
+     false, EibNotAllowed},
+    {"EIB side done", true, "210", nullptr, nullptr, EibConfiguredText, -300, false, EibConfigured},
     {"EIB side disallowed", true, "210-2", "S96:000 EIB-Protokoll disabled", nullptr,
-     EibNotAllowedText, -100, false},
-    {"EIB side timed out", true, "21", nullptr, nullptr, TimedOutText, -100, true},
+     EibNotAllowedText, -100, false, EibNotAllowed},
+    {"EIB side timed out", true, "21", nullptr, nullptr, TimedOutText, -100, true, TimedOut},
 };
 
 class ExchangeEndTest : public ExchangeTest, public testing::WithParamInterface<EndCase>
@@ -117,6 +122,12 @@ TEST_P(ExchangeEndTest, EndsWithItsTextGaugeButtonAndPortState)
     EXPECT_EQ(text(StatusField), c.status);
     EXPECT_EQ(exchange->gaugeCount, c.gauge + 1) << "the end value, advanced by its redraw";
     EXPECT_EQ(adapter.device.isOpen, c.portOpenAfter);
+    EXPECT_FALSE(exchangeRecordOpen());
+    EXPECT_EQ(CurrentOutcome.kind, c.kind);
+    EXPECT_EQ(CurrentOutcome.side, c.eibSide ? EibSide : PcSide);
+    EXPECT_STREQ(CurrentOutcome.endText, c.status) << "the dialog shows the record's text";
+    // What the adapter answered to ATI is kept, also when it names no known firmware.
+    EXPECT_STREQ(CurrentOutcome.firmwareReply, c.identification);
 
     // After the end nothing is sent or read any more, and no tick comes by itself.
     const std::string sent = adapter.device.received;
@@ -127,10 +138,11 @@ TEST_P(ExchangeEndTest, EndsWithItsTextGaugeButtonAndPortState)
     EXPECT_EQ(adapter.device.received, sent);
     EXPECT_EQ(text(StatusField), c.status);
 
-    // The button ends the dialog with result 1 and releases the port.
+    // The button ends the dialog with result 1 and releases the port; the record stays.
     EXPECT_EQ(SendMessage(dialog, WM_COMMAND, ExchangeButton, 0), TRUE);
     EXPECT_FALSE(adapter.device.isOpen);
     EXPECT_EQ(AdapterPort.commId, -1);
+    EXPECT_EQ(CurrentOutcome.kind, c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ExchangeEndTest, testing::ValuesIn(endCases),
@@ -324,18 +336,26 @@ TEST_F(ExchangeTest, StartWithoutPortOrNumbers)
         const char* box; // nullptr: none
         int opens;
         const char* opened; // the settings dialog offered instead
+        OutcomeKind kind;
+        const char* described; // how the record says it ended
     };
     const char* interfaceDialog = "Konfiguration ";
     const char* parameterDialog = "Parameter-Einstellungen ";
     const StartCase cases[] = {
-        {"", "9600", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog},
-        {"COM1", "", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog},
+        {"", "9600", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog,
+         PortNotConfigured, "nicht gestartet: COM fehlt im Profil"},
+        {"COM1", "", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog,
+         PortNotConfigured, "nicht gestartet: BAUD fehlt im Profil"},
+        {"", "", "12", "012 345", false, "nicht konfiguriert!", 0, interfaceDialog,
+         PortNotConfigured, "nicht gestartet: COM und BAUD fehlen im Profil"},
         {"COM1", "9600", "12", "012 345", true,
          "kann COM1 nicht \xF6"
          "ffnen\nCOM1 wird von einem anderen Programm benutzt",
-         0, interfaceDialog},
-        {"COM1", "9600", "", "012 345", false, nullptr, 1, parameterDialog},
-        {"COM1", "9600", "12", "", false, nullptr, 1, parameterDialog},
+         0, interfaceDialog, PortNotOpened, "nicht gestartet"},
+        {"COM1", "9600", "", "012 345", false, nullptr, 1, parameterDialog, NumberMissing,
+         "Nummer des am PC angeschlossenen Trivo21 fehlt"},
+        {"COM1", "9600", "12", "", false, nullptr, 1, parameterDialog, NumberMissing,
+         "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt"},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(visible(std::string(c.port) + "|" + c.baud + "|" + c.msn + "|" + c.dial));
@@ -366,6 +386,11 @@ TEST_F(ExchangeTest, StartWithoutPortOrNumbers)
         EXPECT_FALSE(adapter.device.isOpen);
         EXPECT_LT(AdapterPort.commId, 0);
         EXPECT_TRUE(adapter.device.received.empty());
+        EXPECT_FALSE(exchangeRecordOpen());
+        EXPECT_EQ(CurrentOutcome.kind, c.kind);
+        EXPECT_STREQ(CurrentOutcome.endText, "") << "the dialog never showed an end";
+        char described[800];
+        EXPECT_STREQ(describeOutcome(CurrentOutcome, described, sizeof described), c.described);
     }
     EXPECT_EQ(std::strlen("kann COM1 nicht \xF6"
                           "ffnen"),

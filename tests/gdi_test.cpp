@@ -347,6 +347,49 @@ TEST_F(gdi, BitBltWithinOneSurfaceCopiesTheOriginalPixels)
         ASSERT_EQ(window.image.pixel(x, 5), before.pixel(x - 3, 5)) << x;
 }
 
+// The window's surface takes lines and stretched pictures as a printer's page does.
+TEST_F(gdi, LinesLeaveOutTheirEndAndStretchBltScales)
+{
+    Surface window(QSize(40, 30));
+    EXPECT_TRUE(MoveToEx(window.dc, 2, 5, nullptr));
+    EXPECT_TRUE(LineTo(window.dc, 12, 5));
+    for (int x = 2; x < 12; ++x)
+        EXPECT_EQ(window.image.pixel(x, 5), black) << x;
+    EXPECT_EQ(window.image.pixel(12, 5), background) << "the end point is left out";
+    EXPECT_TRUE(window.untouchedOutside(QRect(2, 5, 10, 1)));
+    ASSERT_FALSE(window.changes.empty());
+    EXPECT_TRUE(window.changes.back().contains(QRect(2, 5, 10, 1))) << "the owner hears of it";
+
+    HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+    EXPECT_EQ(SelectObject(window.dc, red), GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(LineTo(window.dc, 12, 9)) << "on from where the last line ended";
+    EXPECT_EQ(window.image.pixel(12, 7), qRgb(255, 0, 0));
+    EXPECT_EQ(window.image.pixel(12, 9), background);
+    EXPECT_EQ(SelectObject(window.dc, GetStockObject(BLACK_PEN)), red);
+    EXPECT_TRUE(DeleteObject(red));
+
+    HBITMAP bitmap = platformCreateBitmap(pattern(4, 3));
+    HDC memory = CreateCompatibleDC(window.dc);
+    HGDIOBJ before = SelectObject(memory, bitmap);
+    EXPECT_TRUE(StretchBlt(window.dc, 20, 10, 8, 6, memory, 0, 0, 4, 3, SRCCOPY));
+    const QImage source = pattern(4, 3);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(window.image.pixel(20 + x, 10 + y), source.pixel(x / 2, y / 2))
+                << x << "," << y;
+    EXPECT_EQ(window.image.pixel(28, 10), background);
+    EXPECT_FALSE(StretchBlt(window.dc, 0, 0, 8, 6, memory, 0, 0, 4, 3, 0x00EE0086))
+        << "SRCCOPY only";
+    SelectObject(memory, before);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+
+    EXPECT_EQ(GetDeviceCaps(window.dc, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(GetDeviceCaps(window.dc, HORZRES), 40);
+    EXPECT_EQ(GetDeviceCaps(window.dc, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(window.dc, PHYSICALWIDTH), 0) << "a display has no paper";
+}
+
 TEST_F(gdi, DeleteRulesAndTheLiveCount)
 {
     const int start = PlatformLiveGdiObjects();

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "tick_grid.h"
 
 namespace
 {
@@ -209,28 +211,31 @@ TEST_F(guiQueue, MessagesOfADestroyedWindowAreDropped)
 TEST_F(guiTimer, ReSetOnEveryTickKeepsItsPeriod)
 {
     // As the exchange does: off at the start of each tick, on again at its end.
-    int ticks = 0;
+    std::vector<HandledTick> ticks;
     onMessage = [&ticks](HWND w, UINT message, WPARAM, LPARAM) {
         if (message != WM_TIMER)
             return;
+        HandledTick tick = HandledTick::begin();
         KillTimer(w, 1);
-        if (++ticks == 10) {
+        if (ticks.size() + 1 < 10)
+            tick.setAgain(w, 1, 20);
+        else
             PostQuitMessage(0);
-            return;
-        }
-        SetTimer(w, 1, 20, nullptr);
+        ticks.push_back(tick);
     };
     QElapsedTimer clock;
     clock.start();
     double cpu = cpuMilliseconds();
+    auto set = std::chrono::steady_clock::now();
     ASSERT_EQ(SetTimer(window, 1, 20, nullptr), 1u);
+    auto setUntil = std::chrono::steady_clock::now();
     MSG message;
     while (GetMessage(&message, nullptr, 0, 0))
         DispatchMessage(&message);
     qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(ticks, 10);
+    EXPECT_EQ(ticks.size(), 10u);
+    expectOnTheGrid(ticks, set, setUntil, std::chrono::milliseconds(20));
     EXPECT_GE(elapsed, 200);
-    EXPECT_LE(elapsed, 260);
     EXPECT_LT(cpuMilliseconds() - cpu, 0.1 * static_cast<double>(elapsed));
 }
 

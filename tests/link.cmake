@@ -4,9 +4,10 @@ revuvodi_add_test(exchange_test GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange_commands_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange_outcome_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adapter_port_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_gauge_test.cpp
-  LIBS link test_support Qt6::Widgets)
+  LIBS link ui test_support Qt6::Widgets)
 
 # Reply-line assembly on its own, from tables of byte streams.
 revuvodi_add_test(reply_line_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/reply_line_test.cpp

@@ -4,7 +4,6 @@
 // status of each kind of end, and SIGINT or SIGTERM closing the port.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,42 +28,35 @@
 #include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
+#include "ui/send_command.h"
 
 namespace
 {
 
-// What the adapter received: each byte with the tick it came on, counted from the first byte.
-// A tick is 20 ms and more; the count is the gaps rounded to whole ticks, so that the
-// absolute times may drift while the pattern of ticks must match.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-
-struct Received {
+// What one exchange in this process sent, as the serial functions saw it: each byte with the
+// ticks since what it follows, the byte sent before it or, after a wait, the last reply byte
+// read. Ticks are WM_TIMER messages counted as they are dispatched, so a tick that a busy
+// machine stretches is still one tick, and an adapter that answers late only moves the read.
+struct Paced {
     std::string bytes;
-    std::vector<int> ticks;
+    std::vector<unsigned long> after;
 };
 
-Received received(const SimProcess& adapter)
+template <typename Exchange> Paced paced(Exchange exchange)
 {
-    Received got;
-    std::istringstream in(readAll(adapter.recordPath));
-    double first = -1, previous = 0;
-    int tick = 0;
-    for (std::string line; std::getline(in, line);) {
-        double ms = 0;
-        unsigned hex = 0;
-        if (std::sscanf(line.c_str(), "%lf %x", &ms, &hex) != 2)
-            continue;
-        if (first < 0)
-            first = previous = ms;
-        tick += static_cast<int>(std::lround((ms - previous) / TickMilliseconds));
-        previous = ms;
-        got.bytes += static_cast<char>(hex);
-        got.ticks.push_back(tick);
-    }
+    Paced got;
+    unsigned long last = PlatformTimerTicks();
+    PlatformSetCommTap([&got, &last](bool sent, const char* bytes, std::size_t count) {
+        unsigned long now = PlatformTimerTicks();
+        for (std::size_t i = 0; i < count && sent; ++i) {
+            got.bytes += bytes[i];
+            got.after.push_back(now - last);
+            last = now;
+        }
+        last = now;
+    });
+    exchange();
+    PlatformSetCommTap(nullptr);
     return got;
 }
 
@@ -178,16 +170,18 @@ TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
 {
     struct Side {
         const char* name;
+        int side; // as runExchangeWithoutWindow takes it
         void (*runner)();
         std::vector<std::string> simOptions;
         const char* endText;
     };
     const Side sides[] = {
-        {"pc", runPcSideExchange, {"--dial", "connect", "--dial-delay", "300"}, ConnectedText},
-        {"eib", runEibSideExchange, {"--firmware", "210-2"}, EibConfiguredText},
+        {"pc", 1, runPcSideExchange, {"--dial", "connect", "--dial-delay", "300"}, ConnectedText},
+        {"eib", 2, runEibSideExchange, {"--firmware", "210-2"}, EibConfiguredText},
     };
     for (const Side& side : sides) {
         SCOPED_TRACE(side.name);
+        // The program as a process without a display.
         SimProcess cliAdapter;
         ASSERT_TRUE(cliAdapter.start(side.simOptions));
         writeProfile(cliAdapter.slave);
@@ -200,34 +194,39 @@ TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
             EXPECT_EQ(printed, pcStatusLines);
         }
 
+        // The SEND dialog, and the same exchange without a window as the process runs it, in
+        // this process, where the serial functions show on which tick each byte leaves.
         SimProcess dialogAdapter;
         ASSERT_TRUE(dialogAdapter.start(side.simOptions));
         writeProfile(dialogAdapter.slave);
         loadSettings(mainWindow);
         loadPortSettings();
-        ExchangeOutcome dialog = runExchange({side.runner});
+        DialogRun dialog;
+        Paced fromDialog = paced([&] { dialog = runExchange({side.runner}); });
         ASSERT_TRUE(dialog.ended);
         EXPECT_EQ(dialog.status, side.endText);
 
-        Received fromCli = received(cliAdapter);
-        Received fromDialog = received(dialogAdapter);
-        EXPECT_EQ(visible(fromCli.bytes), visible(fromDialog.bytes));
-        // Within a command every byte comes one tick after the other, the same both ways.
-        // Before a command the exchange waited for the adapter's reply, which lands where it
-        // lands between two ticks of another process: there one tick either way is allowed.
-        ASSERT_EQ(fromCli.ticks.size(), fromDialog.ticks.size());
-        // Built with the sanitizers, the simulator itself is slow enough to record the bytes of
-        // one write a tick apart: there the bytes are compared, their ticks in the plain build.
-        for (std::size_t i = 1; i < fromCli.ticks.size() && !sanitized; ++i) {
-            SCOPED_TRACE("byte " + std::to_string(i) + " " + visible(fromCli.bytes.substr(i, 1)));
-            int cliGap = fromCli.ticks[i] - fromCli.ticks[i - 1];
-            int dialogGap = fromDialog.ticks[i] - fromDialog.ticks[i - 1];
-            if (cliGap <= 1 || dialogGap <= 1)
-                EXPECT_EQ(cliGap, dialogGap);
-            else
-                EXPECT_LE(std::abs(cliGap - dialogGap), 1);
+        SimProcess windowlessAdapter;
+        ASSERT_TRUE(windowlessAdapter.start(side.simOptions));
+        writeProfile(windowlessAdapter.slave);
+        int status = -1;
+        Paced fromWindowless = paced([&] { status = runExchangeWithoutWindow(side.side); });
+        EXPECT_EQ(status, 0);
+
+        EXPECT_EQ(visible(cliAdapter.received()), visible(fromDialog.bytes));
+        EXPECT_EQ(visible(dialogAdapter.received()), visible(fromDialog.bytes));
+        EXPECT_EQ(visible(fromWindowless.bytes), visible(fromDialog.bytes));
+        EXPECT_GT(fromDialog.bytes.size(), 60u);
+        // One byte a tick, a command's line feed with its last byte, and the next command two
+        // ticks after the reply that it answers: the same both ways, byte for byte.
+        ASSERT_EQ(fromWindowless.after.size(), fromDialog.after.size());
+        for (std::size_t i = 0; i < fromDialog.after.size(); ++i) {
+            SCOPED_TRACE("byte " + std::to_string(i) + " " +
+                         visible(fromDialog.bytes.substr(i, 1)));
+            EXPECT_EQ(fromWindowless.after[i], fromDialog.after[i]);
+            EXPECT_LE(fromDialog.after[i], 2u);
+            EXPECT_TRUE(fromDialog.after[i] > 0 || fromDialog.bytes[i] == '\n');
         }
-        EXPECT_GT(fromCli.bytes.size(), 60u);
     }
 }
 

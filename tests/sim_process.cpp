@@ -36,7 +36,7 @@ struct RunState {
     HWND dialog = nullptr;
     QElapsedTimer clock;
     qint64 lastTick = -1;
-    ExchangeOutcome outcome;
+    DialogRun outcome;
     double cpuAtStart = 0;
     bool pressed = false;
     QElapsedTimer pressClock;
@@ -211,7 +211,7 @@ std::string SimProcess::received() const
     return bytes;
 }
 
-ExchangeOutcome runExchange(const ExchangeRunOptions& options)
+DialogRun runExchange(const ExchangeRunOptions& options)
 {
     run = RunState{};
     run.procedure = options.procedure;

@@ -35,7 +35,7 @@ struct AdaptersOnOneLine {
     ~AdaptersOnOneLine();
 };
 
-struct ExchangeOutcome {
+struct DialogRun {
     bool ended = false;      // the button read "OK" before the time limit
     std::string status;      // control 104 at the end
     std::string command;     // control 101
@@ -62,4 +62,4 @@ bool runProgramUntilQuit(int limitMs);
 
 // Runs the SEND dialog modally with the main window as owner, through the program's runner
 // or with the procedure wrapped so that ticks are counted.
-ExchangeOutcome runExchange(const ExchangeRunOptions& options);
+DialogRun runExchange(const ExchangeRunOptions& options);

@@ -521,6 +521,67 @@ TEST_F(sim_program, SharedLineDisallowedAdapter)
     EXPECT_EQ(r[0].rfind("RELEASE", 0), 0u) << r[0];
 }
 
+// A restart with the same --store is a power cycle: what &w stored is what the adapter holds.
+TEST_F(sim_program, StoreSurvivesARestart)
+{
+    fs::path store = dir_ / "adapter.profile";
+    fs::path line = dir_ / "line";
+    const Strings args = {"--store", store.string(), "--line", line.string(), "--name",
+                          "A",       "--area",       "012"};
+    {
+        auto sim = Start(args);
+        auto port = Open(*sim);
+        EXPECT_EQ(Command(*port, "ATE0Q0\n"), (Strings{"ATE0Q0", "OK"}));
+        EXPECT_EQ(Command(*port, "ATS27?S28?S59?S96?S99?\n"),
+                  (Strings{"000", "000", "000", "032", "000", "OK"}))
+            << "factory values before anything is stored";
+        EXPECT_FALSE(fs::exists(store)) << "nothing stored before &w";
+        EXPECT_EQ(Command(*port, "AT$M=345\nATS27=0S59=2S28=0S96=32S99=0&w \n"),
+                  (Strings{"OK", "OK"}));
+        EXPECT_TRUE(fs::exists(store));
+        EXPECT_EQ(Command(*port, "ATS59=0S27=30\n"), (Strings{"OK"})) << "changed, not stored";
+        EXPECT_EQ(sim->Terminate(), 0);
+    }
+    for (const auto& item : fs::directory_iterator(dir_))
+        EXPECT_EQ(item.path().filename().string().find(".tmp"), std::string::npos)
+            << "temporary file left behind: " << item.path();
+
+    auto sim = Start(args);
+    auto port = Open(*sim);
+    EXPECT_EQ(Command(*port, "ATS27?S28?S59?S96?S99?\n"),
+              (Strings{"000", "000", "002", "032", "000", "OK"}))
+        << "echo off as stored, and the registers as stored, not as last changed";
+    port->Send("ATS59?\n");
+    EXPECT_EQ(
+        port->ReadUntil([](const std::string& s) { return s.find("OK\r\n") != s.npos; }, 2000),
+        "\r\n002\r\n\r\nOK\r\n")
+        << "the register query as a Hayes adapter answers it";
+    Strings listing = Command(*port, "AT&V\n");
+    EXPECT_NE(std::find(listing.begin(), listing.end(), "MSN:345"), listing.end());
+    EXPECT_NE(std::find(listing.begin(), listing.end(), "S96:032 EIB-Protokoll erlaubt"),
+              listing.end());
+    EXPECT_TRUE(fs::exists(line / "A.adapter")) << "on the line with its stored number at once";
+
+    auto caller = Start({"--line", line.string(), "--name", "B", "--no-echo", "--dial-delay", "0"});
+    auto callerPort = Open(*caller);
+    Strings dialled = Command(*callerPort, "ATD012 345\n");
+    ASSERT_EQ(dialled.size(), 1u);
+    EXPECT_EQ(dialled[0], "CONNECT 64000");
+}
+
+TEST_F(sim_program, BadStoreRefusesToStart)
+{
+    fs::path store = dir_ / "adapter.profile";
+    std::ofstream(store) << "not a profile\n";
+    SimProcess sim({"--store", store.string()});
+    EXPECT_EQ(sim.ReadOutput(2000), "") << "no device is announced";
+    EXPECT_EQ(sim.Wait(2000), 1);
+    std::ifstream in(store);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "not a profile") << "the file is left as it was";
+}
+
 TEST_F(sim_program, FaultSilence)
 {
     auto sim = Start({"--fault", "silence"});
@@ -623,7 +684,7 @@ TEST_F(sim_program, HelpAndBadOption)
     EXPECT_EQ(help.Wait(2000), 0);
     for (const char* opt :
          {"--firmware", "--eib", "--no-echo", "--dial", "--dial-delay", "--line", "--area",
-          "--name", "--fault", "--link", "--record", "--verbose", "hangup-after=N"})
+          "--name", "--fault", "--link", "--record", "--store", "--verbose", "hangup-after=N"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
 
     SimProcess bad({"--fault", "smoke"});

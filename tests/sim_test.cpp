@@ -11,6 +11,7 @@
 #include "sim/line.h"
 #include "sim/modem.h"
 #include "sim/options.h"
+#include "sim/store.h"
 
 namespace
 {
@@ -164,6 +165,108 @@ TEST(sim_profile, WriteReportsStore)
     EXPECT_FALSE(modem.Execute("AT$M=345").stored);
     EXPECT_TRUE(modem.Execute("ATS27=0&w ").stored);
     EXPECT_FALSE(modem.Execute("AT&wX").stored) << "an erroneous line stores nothing";
+}
+
+// A profile as the EIB side leaves it: MSN, the registers of its command, stored with &w.
+sim::Profile ConfiguredProfile()
+{
+    sim::Modem modem(Settings());
+    modem.Execute("ATE0Q0");
+    modem.Execute("AT$M=345");
+    modem.Execute("ATS27=30S59=2S28=6S96=32S99=3S40=7&w");
+    return modem.Stored();
+}
+
+TEST(sim_store, TextRoundTripAndRejects)
+{
+    const sim::Profile p = ConfiguredProfile();
+    const std::string text = sim::FormatStore(p);
+    EXPECT_NE(text.find("\nmsn=345\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ns59=2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ns40=7\n"), std::string::npos) << "every register that is set";
+    sim::Profile back;
+    ASSERT_TRUE(sim::ParseStore(text, back)) << text;
+    EXPECT_EQ(back, p);
+
+    sim::Profile zeros;
+    zeros.s[96] = 0;
+    ASSERT_TRUE(sim::ParseStore(sim::FormatStore(zeros), back));
+    EXPECT_EQ(back, zeros) << "a register stored as 0 reads back as 0";
+
+    const std::string head = "revuvodi-adapter-sim stored profile 1\necho=0\nquiet=0\nverbose=1\n";
+    const char* rejected[] = {
+        "",
+        "echo=0\nquiet=0\nverbose=1\nmsn=1\n", // no first line
+        "revuvodi-adapter-sim stored profile 2\necho=0\nquiet=0\nverbose=1\nmsn=1\n",
+    };
+    for (const char* bad : rejected)
+        EXPECT_FALSE(sim::ParseStore(bad, back)) << bad;
+    const char* rejectedTails[] = {
+        "",                // no msn
+        "msn=12a\n",       // not digits
+        "msn=1\ns256=1\n", // no such register
+        "msn=1\ns27=256\n",
+        "msn=1\ns27=\n",
+        "msn=1\nx=1\n",
+        "msn=1\ns27\n",
+        "msn=123456789012345678901\n", // longer than $M takes
+    };
+    for (const char* tail : rejectedTails)
+        EXPECT_FALSE(sim::ParseStore(head + tail, back)) << tail;
+    EXPECT_TRUE(sim::ParseStore(head + "msn=\n", back)) << "an empty MSN is an MSN";
+}
+
+TEST(sim_store, PowerUpAnswersTheStoredProfile)
+{
+    const sim::Profile stored = ConfiguredProfile();
+    sim::Modem modem(Settings());
+    modem.PowerUp(stored);
+    EXPECT_EQ(modem.Execute("ATS27?S28?S59?S96?S99?").info,
+              (std::vector<std::string>{"030", "006", "002", "032", "003"}));
+    EXPECT_EQ(modem.Execute("AT&V").info,
+              (std::vector<std::string>{"AKTIVES PROFIL:", "E0 Q0 V1", "MSN:345",
+                                        "S27:030 S28:006 S59:002 S99:003",
+                                        "S96:032 EIB-Protokoll erlaubt"}));
+    modem.Execute("AT&F");
+    EXPECT_EQ(modem.Stored(), stored) << "&F leaves the stored profile";
+    modem.Execute("ATZ");
+    EXPECT_EQ(modem.Active(), stored);
+
+    sim::Modem refusing(Settings("210-2", sim::EibMode::Disallow));
+    refusing.PowerUp(stored);
+    EXPECT_EQ(refusing.Execute("ATS96?").info, (std::vector<std::string>{"000"}))
+        << "an adapter that refuses EIB keeps S96 at 0 whatever the file says";
+}
+
+TEST(sim_store, ReadAndWriteTheFile)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / ("sim_store_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "adapter.profile").string();
+    sim::Profile p;
+    std::string error;
+    EXPECT_EQ(sim::ReadStore(path, p, &error), sim::StoreRead::Missing);
+
+    const sim::Profile stored = ConfiguredProfile();
+    ASSERT_TRUE(sim::WriteStore(path, stored, &error)) << error;
+    ASSERT_TRUE(sim::WriteStore(path, stored, &error)) << "writing again replaces: " << error;
+    EXPECT_EQ(sim::ReadStore(path, p, &error), sim::StoreRead::Read) << error;
+    EXPECT_EQ(p, stored);
+    for (const auto& item : fs::directory_iterator(dir))
+        EXPECT_EQ(item.path().filename(), "adapter.profile") << "temporary file left behind";
+
+    std::ofstream(path) << "area=012\n";
+    error.clear();
+    EXPECT_EQ(sim::ReadStore(path, p, &error), sim::StoreRead::Bad);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(p, stored) << "a bad file changes nothing";
+
+    error.clear();
+    EXPECT_FALSE(sim::WriteStore((dir / "no" / "such" / "folder").string(), stored, &error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(dir);
 }
 
 struct DialCase {
@@ -374,9 +477,10 @@ TEST(sim_options, DefaultsAndValues)
     EXPECT_FALSE(o->modem.echoDefault);
     EXPECT_EQ(o->dialDelayMs, 100);
 
-    o = sim::ParseOptions({"--line", "/tmp/x", "--dial", "release"}, &error);
+    o = sim::ParseOptions({"--line", "/tmp/x", "--dial", "release", "--store=/tmp/p"}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->dial, sim::DialMode::Release);
+    EXPECT_EQ(o->store, "/tmp/p");
 }
 
 TEST(sim_options, Rejects)
@@ -393,6 +497,8 @@ TEST(sim_options, Rejects)
         {"--bogus"},
         {"--verbose=1"},
         {"--line"},
+        {"--store"},
+        {"--store="},
         {"--name", "a/b"},
         {"--dial", "maybe"},
     };

@@ -13,6 +13,7 @@
 
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "tick_grid.h"
 
 namespace
 {
@@ -73,39 +74,37 @@ class TimerGrid : public testing::Test
 
 // Every tick costs 3 ms before the timer is set again, and tick 50 is held up for 25 ms.
 // Restarted from the end of each tick, the ticks would drift by more than 3 ms each; on their
-// grid the last ones are still due 20 ms apart from the start. Each tick is compared with
-// where the grid puts it: a loaded machine may deliver any one tick late, but only drift
-// makes all of the last ones late.
+// grid each is due one period after the one before, also right after the one held up. And the
+// ticks come when they are due: a loaded machine may deliver any one tick late, but only a
+// timer that wakes the program late makes all of the last ones late.
 TEST_F(TimerGrid, SetAgainInsideItsOwnTickKeepsTheGridOver100Ticks)
 {
-    constexpr int count = 100;
-    std::vector<Clock::time_point> delivered;
-    onMessage = [&delivered](HWND w, UINT message) {
+    constexpr std::size_t count = 100;
+    std::vector<HandledTick> ticks;
+    onMessage = [&ticks](HWND w, UINT message) {
         if (message != WM_TIMER)
             return;
+        HandledTick tick = HandledTick::begin();
         KillTimer(w, 1);
-        delivered.push_back(Clock::now());
-        if (delivered.size() == count) {
+        if (ticks.size() + 1 < count) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ticks.size() + 1 == 50 ? 25 : 3));
+            tick.setAgain(w, 1, 20);
+        } else {
             PostQuitMessage(0);
-            return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delivered.size() == 50 ? 25 : 3));
-        SetTimer(w, 1, 20, nullptr);
+        ticks.push_back(tick);
     };
     Clock::time_point start = Clock::now();
     ASSERT_EQ(SetTimer(window, 1, 20, nullptr), 1u);
+    Clock::time_point started = Clock::now();
     loop();
 
-    ASSERT_EQ(delivered.size(), static_cast<std::size_t>(count));
-    std::vector<double> lateness; // after the grid's deadline of each tick, in ms
-    for (int k = 0; k < count; ++k)
-        lateness.push_back(msBetween(start, delivered[k]) - 20.0 * (k + 1));
-    EXPECT_GE(*std::min_element(lateness.begin(), lateness.end()), 0.0)
-        << "no tick comes before it is due";
-    double drift = *std::min_element(lateness.end() - 20, lateness.end());
-    EXPECT_LT(drift, 1.0) << "the last 20 ticks all came late: the grid drifted";
-    EXPECT_LT(*std::min_element(lateness.begin() + 51, lateness.begin() + 70), 1.0)
-        << "the ticks after the one held up are back on the grid";
+    ASSERT_EQ(ticks.size(), count);
+    expectOnTheGrid(ticks, start, started, std::chrono::milliseconds(20));
+    double latest = 1e9; // the least lateness of the last 20 ticks, in ms
+    for (std::size_t k = count - 20; k < count; ++k)
+        latest = std::min(latest, msBetween(ticks[k].due, ticks[k].handled));
+    EXPECT_LT(latest, 1.0) << "the last 20 ticks all came late";
 }
 
 // A tick that takes longer than a whole period does not make the timer catch up with a burst

@@ -5,6 +5,10 @@
 
 #include "platform/windows.h"
 
+// Gives the exchange what it needs of the program: the two handles, the settings dialogs it
+// offers when it cannot start, and the exchange log as its observer.
+void connectExchangeHost();
+
 void runInterfaceDialog();
 void runParameterDialog();
 void runPcSideExchange();

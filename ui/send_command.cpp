@@ -26,15 +26,16 @@ struct WindowlessRun {
     bool running;
     DLGPROC side;
     char shown[256]; // the status text printed last
+    bool begun;      // the dialog has started its exchange (and so its record)
     bool ended;      // the exchange came to one of its ends
     int status;      // the exit status
 } run;
 
 // A status text may hold several lines ("\r\n"); each is a line of its own on stdout.
-void printStatus(HWND dialog)
+void printText(const char* shown)
 {
     char text[sizeof run.shown];
-    GetDlgItemText(dialog, StatusField, text, sizeof text);
+    copyField(text, shown);
     if (text[0] == '\0' || std::strcmp(text, run.shown) == 0)
         return;
     copyField(run.shown, text);
@@ -50,24 +51,44 @@ void printStatus(HWND dialog)
     std::fflush(stdout);
 }
 
-bool succeeded(const char* endText)
+void printStatus(HWND dialog)
 {
-    return std::strcmp(endText, ConnectedText) == 0 ||
-           std::strcmp(endText, EibConfiguredText) == 0 ||
-           std::strcmp(endText, EibConfiguredPartlyText) == 0;
+    char text[sizeof run.shown];
+    GetDlgItemText(dialog, StatusField, text, sizeof text);
+    printText(text);
 }
 
-// The exchange has ended when its button reads "OK"; it is pressed at once, which closes the
-// port and ends the dialog as the user's press would.
-void finishIfEnded(HWND dialog)
+int exitStatusFor(const ExchangeOutcome& outcome)
 {
-    char button[16];
-    GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
-    if (run.ended || std::strcmp(button, OkButtonText) != 0)
-        return;
+    switch (outcome.kind) {
+    case EibConfigured:
+    case EibConfiguredPartly:
+    case Connected:
+    case CheckMatches: return 0;
+    case PortNotOpened:
+    case PortNotConfigured:
+    case NumberMissing:
+    case OutcomeRunning: return 2;
+    case Cancelled: return PlatformEndingSignal() != 0 ? 128 + PlatformEndingSignal() : 1;
+    }
+    return 1;
+}
+
+// The exchange has ended when its record has: the end text is printed last, and the button,
+// where the dialog still waits for it, is pressed at once, which closes the port and ends the
+// dialog as the user's press would.
+bool finishIfEnded(HWND dialog)
+{
+    if (run.ended || !run.begun || exchangeRecordOpen())
+        return run.ended;
     run.ended = true;
-    run.status = succeeded(run.shown) ? 0 : 1;
-    run.side(dialog, WM_COMMAND, ExchangeButton, 0);
+    run.status = exitStatusFor(CurrentOutcome);
+    printText(CurrentOutcome.endText);
+    // An end text is shown by a dialog that waits for its button; one that never started, or
+    // was cancelled, has ended already.
+    if (CurrentOutcome.endText[0] != '\0')
+        run.side(dialog, WM_COMMAND, ExchangeButton, 0);
+    return true;
 }
 
 void endOnSignal(HWND dialog)
@@ -75,9 +96,8 @@ void endOnSignal(HWND dialog)
     char note[40];
     std::snprintf(note, sizeof note, signalText, PlatformEndingSignal());
     noteExchangeRecord(note);
-    run.ended = true;
-    run.status = 128 + PlatformEndingSignal();
     run.side(dialog, WM_COMMAND, IDCANCEL, 0);
+    finishIfEnded(dialog);
 }
 
 BOOL CALLBACK windowlessExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -88,10 +108,10 @@ BOOL CALLBACK windowlessExchangeProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_ENTERIDLE: printStatus(dialog); return FALSE;
     }
     BOOL result = run.side(dialog, message, wParam, lParam);
-    if (message == WM_INITDIALOG || message == WM_TIMER) {
+    if (message == WM_INITDIALOG)
+        run.begun = true;
+    if ((message == WM_INITDIALOG || message == WM_TIMER) && !finishIfEnded(dialog))
         printStatus(dialog);
-        finishIfEnded(dialog);
-    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 // message loop.
 #include "platform/entry.h"
 #include "platform/windows.h"
+#include "ui/dialog_runners.h"
 #include "ui/main_window.h"
 #include "ui/program_handles.h"
 #include "ui/send_command.h"
@@ -13,6 +14,7 @@ HWND mainWindow = nullptr;
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {
     instanceHandle = instance;
+    connectExchangeHost();
     if (PlatformSendSide() != 0)
         return runExchangeWithoutWindow(PlatformSendSide());
     if (previousInstance == nullptr && registerMainClass(instance) == 0)

@@ -1,0 +1,429 @@
+// SPDX-License-Identifier: MIT
+// The profile's text rules on bytes in memory (profile_text.h).
+#include "platform/profile_text.h"
+
+#include "platform/text.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void trim(std::string_view bytes, std::size_t& begin, std::size_t& end)
+{
+    while (begin < end && isBlank(bytes[begin]))
+        ++begin;
+    while (end > begin && isBlank(bytes[end - 1]))
+        --end;
+}
+
+// Names compare without regard to case; the table spares a call for each byte. Built on
+// first use, so that a profile read during another file's static set-up finds it ready.
+unsigned char up(char c)
+{
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[i] = AnsiToUpper(static_cast<unsigned char>(i));
+        return table;
+    }();
+    return upper[static_cast<unsigned char>(c)];
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string keyLine(std::string_view name, std::string_view value)
+{
+    std::string line(name);
+    line += '=';
+    bool quote =
+        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
+                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    if (quote)
+        line += '"';
+    line += value;
+    if (quote)
+        line += '"';
+    line += "\r\n";
+    return line;
+}
+
+// The bytes after the change; the same bytes when there is nothing to do.
+std::string applyChange(const ProfileText& text, std::string_view section, const char* key,
+                        const char* value)
+{
+    const std::string& bytes = text.bytes();
+    const std::vector<ProfileLine>& lines = text.lines();
+    const std::string_view sectionName = ProfileTrimmed(section);
+
+    // Line ranges [header, end) of each section of this name, the first being the one reads
+    // see.
+    std::vector<std::pair<std::size_t, std::size_t>> matches;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != ProfileLine::Kind::Section)
+            continue;
+        if (!matches.empty() && matches.back().second == lines.size())
+            matches.back().second = i;
+        if (ProfileNamesMatch(text.name(lines[i]), sectionName))
+            matches.emplace_back(i, lines.size());
+    }
+
+    auto without = [&](auto drop) {
+        std::string out;
+        out.reserve(bytes.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!drop(i))
+                out.append(bytes, lines[i].begin, lines[i].next - lines[i].begin);
+        return out;
+    };
+
+    if (!key) {
+        if (matches.empty())
+            return bytes;
+        return without([&](std::size_t i) {
+            for (const auto& [header, end] : matches)
+                if (i >= header && i < end)
+                    return true;
+            return false;
+        });
+    }
+
+    const std::string_view keyName = ProfileTrimmed(key);
+    if (!value) {
+        if (matches.empty())
+            return bytes;
+        // Plain variables: clang 14 cannot capture structured bindings in a lambda.
+        const std::size_t header = matches.front().first;
+        const std::size_t end = matches.front().second;
+        return without([&](std::size_t i) {
+            return i > header && i < end && lines[i].kind == ProfileLine::Kind::Key &&
+                   ProfileNamesMatch(text.name(lines[i]), keyName);
+        });
+    }
+
+    if (matches.empty()) {
+        std::string out = bytes;
+        if (!lines.empty()) {
+            if (lines.back().next == lines.back().end)
+                out += "\r\n";
+            if (lines.back().kind != ProfileLine::Kind::Blank)
+                out += "\r\n";
+        }
+        out += '[';
+        out += sectionName;
+        out += "]\r\n";
+        out += keyLine(keyName, value);
+        return out;
+    }
+
+    auto [header, end] = matches.front();
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const ProfileLine& line = lines[i];
+        if (line.kind == ProfileLine::Kind::Key && ProfileNamesMatch(text.name(line), keyName)) {
+            std::string out = bytes.substr(0, line.begin);
+            out += keyLine(text.name(line), value);
+            out.append(bytes, line.next, std::string::npos);
+            return out;
+        }
+    }
+    std::size_t last = header;
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (lines[i].kind != ProfileLine::Kind::Blank)
+            last = i;
+    std::size_t at = lines[last].next;
+    std::string out = bytes.substr(0, at);
+    if (lines[last].next == lines[last].end)
+        out += "\r\n";
+    out += keyLine(keyName, value);
+    out.append(bytes, at, std::string::npos);
+    return out;
+}
+
+// Names, each with its NUL, then one more NUL; when they do not fit, cut and still ending
+// in two NULs, the result then being size - 2.
+int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
+{
+    const std::size_t room = static_cast<std::size_t>(size);
+    if (room < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::size_t used = 0;
+    for (std::string_view name : names) {
+        if (name.empty())
+            continue;
+        if (used + name.size() + 2 > room) {
+            if (used < room - 2)
+                std::memcpy(buffer + used, name.data(), room - 2 - used);
+            buffer[room - 2] = '\0';
+            buffer[room - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(buffer + used, name.data(), name.size());
+        used += name.size();
+        buffer[used++] = '\0';
+    }
+    if (used == 0) {
+        buffer[0] = '\0';
+        buffer[1] = '\0';
+        return 0;
+    }
+    buffer[used] = '\0';
+    return static_cast<int>(used);
+}
+
+} // namespace
+
+std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
+{
+    std::vector<ProfileLine> lines;
+    const std::size_t size = bytes.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        ProfileLine line{};
+        line.begin = pos;
+        std::size_t end = pos;
+        // What the line means stops at a NUL, as the program's C strings would.
+        std::size_t stop = std::string_view::npos;
+        for (; end < size; ++end) {
+            char c = bytes[end];
+            if (c == '\r' || c == '\n')
+                break;
+            if (c == '\0' && stop == std::string_view::npos)
+                stop = end;
+        }
+        if (stop == std::string_view::npos)
+            stop = end;
+        line.end = end;
+        line.next = end;
+        if (end < size)
+            line.next = (bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n') ? end + 2
+                                                                                         : end + 1;
+        pos = line.next;
+
+        std::size_t first = line.begin;
+        while (first < stop && isBlank(bytes[first]))
+            ++first;
+
+        line.kind = ProfileLine::Kind::Other;
+        if (first == end) {
+            line.kind = ProfileLine::Kind::Blank;
+        } else if (first == stop) {
+            // Blanks and then a NUL: means nothing, but it is not a blank line to write past.
+        } else if (bytes[first] == ';') {
+            line.kind = ProfileLine::Kind::Comment;
+        } else if (bytes[first] == '[') {
+            std::size_t close = first + 1;
+            while (close < stop && bytes[close] != ']')
+                ++close;
+            if (close < stop) {
+                line.kind = ProfileLine::Kind::Section;
+                line.nameBegin = first + 1;
+                line.nameEnd = close;
+                trim(bytes, line.nameBegin, line.nameEnd);
+            }
+        } else {
+            std::size_t equals = first;
+            while (equals < stop && bytes[equals] != '=')
+                ++equals;
+            if (equals < stop) {
+                std::size_t nameBegin = first;
+                std::size_t nameEnd = equals;
+                trim(bytes, nameBegin, nameEnd);
+                if (nameBegin < nameEnd) {
+                    line.kind = ProfileLine::Kind::Key;
+                    line.nameBegin = nameBegin;
+                    line.nameEnd = nameEnd;
+                    line.valueBegin = equals + 1;
+                    line.valueEnd = stop;
+                    trim(bytes, line.valueBegin, line.valueEnd);
+                    if (line.valueEnd - line.valueBegin >= 2 && bytes[line.valueBegin] == '"' &&
+                        bytes[line.valueEnd - 1] == '"') {
+                        ++line.valueBegin;
+                        --line.valueEnd;
+                    }
+                }
+            }
+        }
+        if (line.kind != ProfileLine::Kind::Section && line.kind != ProfileLine::Kind::Key)
+            line.nameBegin = line.nameEnd = line.begin;
+        if (line.kind != ProfileLine::Kind::Key)
+            line.valueBegin = line.valueEnd = line.begin;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string_view ProfileTrimmed(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    trim(text, begin, end);
+    return text.substr(begin, end - begin);
+}
+
+bool ProfileNamesMatch(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (up(a[i]) != up(b[i]))
+            return false;
+    return true;
+}
+
+bool ProfileValidSection(std::string_view name)
+{
+    std::string_view seen = ProfileTrimmed(name);
+    return !seen.empty() && !hasLineBreak(name) && seen.find(']') == std::string_view::npos &&
+           seen[0] != '[' && seen[0] != ';';
+}
+
+bool ProfileValidKey(std::string_view name)
+{
+    std::string_view seen = ProfileTrimmed(name);
+    return !seen.empty() && !hasLineBreak(name) && seen.find('=') == std::string_view::npos &&
+           seen[0] != '[' && seen[0] != ';';
+}
+
+bool ProfileValidValue(std::string_view value)
+{
+    return !hasLineBreak(value);
+}
+
+std::size_t ProfileText::NameHash::operator()(std::string_view name) const
+{
+    std::size_t h = 14695981039346656037ull;
+    for (char c : name)
+        h = (h ^ up(c)) * 1099511628211ull;
+    return h;
+}
+
+bool ProfileText::NameEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return ProfileNamesMatch(a, b);
+}
+
+void ProfileText::assign(std::string bytes)
+{
+    bytes_ = std::move(bytes);
+    lines_ = ProfileParseLines(bytes_);
+    indexed_ = false;
+    sections_.clear();
+    sectionIndex_.clear();
+}
+
+std::string_view ProfileText::name(const ProfileLine& line) const
+{
+    return std::string_view(bytes_).substr(line.nameBegin, line.nameEnd - line.nameBegin);
+}
+
+std::string_view ProfileText::value(const ProfileLine& line) const
+{
+    return std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+}
+
+const std::vector<ProfileText::Section>& ProfileText::sections()
+{
+    index();
+    return sections_;
+}
+
+const ProfileText::Section* ProfileText::findSection(std::string_view section)
+{
+    index();
+    auto it = sectionIndex_.find(ProfileTrimmed(section));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+const ProfileLine* ProfileText::findKey(std::string_view section, std::string_view key)
+{
+    const Section* s = findSection(section);
+    if (!s)
+        return nullptr;
+    auto it = s->keys.find(ProfileTrimmed(key));
+    return it == s->keys.end() ? nullptr : &lines_[it->second];
+}
+
+// Writes scan the lines instead, so the index is built only when a read asks for it.
+void ProfileText::index()
+{
+    if (indexed_)
+        return;
+    indexed_ = true;
+    Section* current = nullptr;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const ProfileLine& line = lines_[i];
+        if (line.kind == ProfileLine::Kind::Section) {
+            current = nullptr;
+            if (sectionIndex_.emplace(name(line), sections_.size()).second) {
+                current = &sections_.emplace_back();
+                current->header = i;
+            }
+        } else if (line.kind == ProfileLine::Kind::Key && current) {
+            if (current->keys.emplace(name(line), i).second)
+                current->keyOrder.push_back(i);
+        }
+    }
+}
+
+int ProfileTextRead(ProfileText& text, LPCSTR section, LPCSTR key, LPCSTR defaultValue,
+                    LPSTR buffer, int size)
+{
+    if (size <= 0 || !buffer)
+        return 0;
+    if (!section || !key) {
+        std::vector<std::string_view> names;
+        if (!section) {
+            names.reserve(text.sections().size());
+            for (const ProfileText::Section& s : text.sections())
+                names.push_back(text.name(text.lines()[s.header]));
+        } else if (const ProfileText::Section* s = text.findSection(section)) {
+            names.reserve(s->keyOrder.size());
+            for (std::size_t line : s->keyOrder)
+                names.push_back(text.name(text.lines()[line]));
+        }
+        return copyList(names, buffer, size);
+    }
+    std::string_view found = defaultValue ? defaultValue : "";
+    if (const ProfileLine* line = text.findKey(section, key))
+        found = text.value(*line);
+    return CopyTextInto(found, buffer, size);
+}
+
+UINT ProfileTextInt(ProfileText& text, LPCSTR section, LPCSTR key, int defaultValue)
+{
+    if (!section || !key)
+        return static_cast<UINT>(defaultValue);
+    const ProfileLine* line = text.findKey(section, key);
+    if (!line)
+        return static_cast<UINT>(defaultValue);
+    // Digits only: a negative number reads as 0. Past UINT's range it wraps, as a plain
+    // digit loop does.
+    UINT result = 0;
+    for (char c : text.value(*line)) {
+        if (c < '0' || c > '9')
+            break;
+        result = result * 10u + static_cast<UINT>(c - '0');
+    }
+    return result;
+}
+
+bool ProfileTextChange(const ProfileText& text, LPCSTR section, LPCSTR key, LPCSTR value,
+                       std::string& out)
+{
+    if (!section || !ProfileValidSection(section) || (key && !ProfileValidKey(key)) ||
+        (value && !ProfileValidValue(value)))
+        return false;
+    out = applyChange(text, section, key, value);
+    return true;
+}
