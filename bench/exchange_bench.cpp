@@ -63,6 +63,7 @@
 #include "link/progress_gauge.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program/exchange_observers.h"
 #include "set_profile.h"
 #include "settings/current_settings.h"
 #include "tests/sim_process.h"
@@ -619,6 +620,7 @@ int main(int argc, char** argv)
     PlatformInit(&restCount, rest.data());
     instanceHandle = PlatformInstance();
     connectExchangeHost();
+    connectExchangeObservers(); // the exchange log is part of what an exchange costs
     WNDCLASS windowClass = {};
     windowClass.lpfnWndProc = ownerProc;
     windowClass.hInstance = instanceHandle;

@@ -7,6 +7,7 @@
 
 #include "link/exchange_host.h"
 #include "link/exchange_record.h"
+#include "platform/entry.h"
 #include "settings/current_settings.h"
 
 namespace

@@ -37,6 +37,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/entry.h"
 #include "platform/gdi_internal.h"
 #include "platform/resource.h"
 #include "platform/testhooks.h"
@@ -337,6 +338,21 @@ void endSession()
 } // namespace
 
 bool platformWindowless = false;
+bool platformPlatformOptionGiven = false;
+
+HINSTANCE PlatformStartWindowless(int argc, char** argv)
+{
+    // The dialogs run unseen on Qt's offscreen platform: no display is asked for.
+    if (!platformPlatformOptionGiven)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platformWindowless = true;
+    // Qt keeps the count for its lifetime, which outlasts the caller's.
+    static int count = 0;
+    count = argc;
+    PlatformInit(&count, argv);
+    PlatformInstallSessionSignals();
+    return PlatformInstance();
+}
 
 int PlatformEndingSignal()
 {

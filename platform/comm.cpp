@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_log.h"
 #include "platform/comm_name.h"
 #include "platform/comm_terminal.h"
 #include "platform/profile.h"
@@ -452,49 +451,71 @@ static int WritePort(int id, const void* buffer, int count)
     return static_cast<int>(accepted);
 }
 
-// The exchange log hears of a lost device once, when a read or write first finds it gone.
-static void LogLoss(const Port* port, bool goneBefore)
+namespace
 {
-    if (port != nullptr && !goneBefore && port->line.gone)
-        ExchangeLogNote("Ger\xE4t nicht mehr erreichbar (abgezogen, aufgelegt oder geschlossen)");
+
+COMMTAPPROC tap = nullptr;
+
+// What a read or write moved, and whether it found the device gone, for the tap; told once
+// the port's lock is released.
+struct Tapped {
+    int event = 0; // 0: nothing to tell
+    int count = 0;
+    bool lost = false;
+};
+
+void Tell(int id, const Tapped& tapped, const void* bytes)
+{
+    if (tapped.event != 0)
+        Tap(tapped.event == COMM_TAP_SENT, bytes, tapped.count);
+    COMMTAPPROC listener = tap;
+    if (listener == nullptr)
+        return;
+    if (tapped.event != 0)
+        listener(id, tapped.event, static_cast<const char*>(bytes), tapped.count);
+    if (tapped.lost)
+        listener(id, COMM_TAP_LOST, nullptr, 0);
+}
+
+} // namespace
+
+void SetCommTap(COMMTAPPROC newTap)
+{
+    tap = newTap;
 }
 
 int ReadComm(int id, void* buffer, int count)
 {
-    int n = 0;
+    Tapped tapped;
+    int n;
     {
         std::lock_guard guard(lock);
         const Port* port = PortFor(id);
         const bool goneBefore = port != nullptr && port->line.gone;
         n = ReadPort(id, buffer, count);
         if (n > 0)
-            CommLogReceived(ports[id].name, static_cast<const char*>(buffer),
-                            static_cast<std::size_t>(n));
-        LogLoss(port, goneBefore);
+            tapped = {COMM_TAP_RECEIVED, n, false};
+        tapped.lost = port != nullptr && !goneBefore && port->line.gone;
     }
-    Tap(false, buffer, n);
+    Tell(id, tapped, buffer);
     return n;
 }
 
 int WriteComm(int id, const void* buffer, int count)
 {
-    int n = 0;
-    bool sent = false;
+    Tapped tapped;
+    int n;
     {
         std::lock_guard guard(lock);
         const Port* port = PortFor(id);
         const bool goneBefore = port != nullptr && port->line.gone;
         n = WritePort(id, buffer, count);
-        // A line that has gone takes the bytes without sending them: they are not logged as
-        // sent.
-        sent = n > 0 && !port->line.gone;
-        if (sent)
-            CommLogSent(ports[id].name, static_cast<const char*>(buffer),
-                        static_cast<std::size_t>(n));
-        LogLoss(port, goneBefore);
+        // A line that has gone takes the bytes without sending them: they are not told as sent.
+        if (n > 0 && !port->line.gone)
+            tapped = {COMM_TAP_SENT, n, false};
+        tapped.lost = port != nullptr && !goneBefore && port->line.gone;
     }
-    if (sent)
-        Tap(true, buffer, n);
+    Tell(id, tapped, buffer);
     return n;
 }
 

@@ -30,6 +30,15 @@
 //   CheckCommDevice(path, reason, size)  opens the device as OpenComm would and closes it at
 //                                        once, leaving its line settings alone; 0 when it is
 //                                        usable, else IE_* (< 0) with the reason line
+//
+// And for a record of what crosses the ports:
+//   SetCommTap(tap)                      tap(id, event, bytes, count) hears, after the call has
+//                                        done its work: COMM_TAP_SENT with the bytes a
+//                                        WriteComm sent (not those a device that has gone took
+//                                        without sending), COMM_TAP_RECEIVED with those a
+//                                        ReadComm read, and COMM_TAP_LOST (no bytes) once, when
+//                                        a read or write first finds the port's device gone.
+//                                        nullptr: no tap. One tap at a time
 #pragma once
 
 #include "platform/types.h"
@@ -82,6 +91,12 @@ int ReadComm(int id, void* buffer, int count);
 int WriteComm(int id, const void* buffer, int count);
 int GetCommError(int id, COMSTAT* stat);
 int CloseComm(int id);
+
+constexpr int COMM_TAP_SENT = 1;
+constexpr int COMM_TAP_RECEIVED = 2;
+constexpr int COMM_TAP_LOST = 3;
+using COMMTAPPROC = void (*)(int id, int event, const char* bytes, int count);
+void SetCommTap(COMMTAPPROC tap);
 
 int GetCommOpenReason(LPSTR buffer, int size);
 int GetCommDevice(LPCSTR name, LPSTR buffer, int size);

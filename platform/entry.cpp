@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The process entry: the command line first (what needs no window ends here), then the GUI
-// and the session signals, then the program's WinMain with its command line as one
+// The process entry: the program's command line first (what needs no window ends here), then
+// the GUI and the session signals, then the program's WinMain with its command line as one
 // Windows-1252 text.
 #include <string>
 #include <vector>
 
 #include "platform/entry.h"
-#include "platform/program_options.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv)
 {
-    int done = PlatformHandleCommandLine(argc, argv);
-    if (done >= 0)
+    int done = ProgramCommandLine(argc, argv);
+    if (done >= 0) {
+        PlatformShutDown(); // the GUI, where the command line needed one unseen
         return done;
+    }
     PlatformInit(&argc, argv);
     PlatformInstallSessionSignals();
     std::string line;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Windows-1252 <-> UTF-8 and case folding of Windows-1252 letters.
 #include "platform/text.h"
+#include "platform/entry.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 namespace
 {
@@ -148,4 +150,9 @@ int CopyTextInto(std::string_view text, char* buffer, int size)
     text.copy(buffer, count);
     buffer[count] = '\0';
     return static_cast<int>(count);
+}
+
+void ReportProblem(LPCSTR text)
+{
+    std::fprintf(stderr, "revuvodi: %s\n", AnsiToUtf8(text != nullptr ? text : "").c_str());
 }

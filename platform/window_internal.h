@@ -140,6 +140,8 @@ void platformForgetWindow(PlatformWindow* window); // its timers and queued mess
 bool platformQuitPending();
 // One exchange without a window (--send): boxes are printed, signals end the dialogs.
 extern bool platformWindowless;
+// The command line named Qt's platform itself (-platform): it is left to choose.
+extern bool platformPlatformOptionGiven;
 void platformNoteCursor(const QPoint& global); // the mouse position queued messages carry
 
 // Procedures

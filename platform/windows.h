@@ -4,7 +4,6 @@
 
 #include "platform/accessible.h"
 #include "platform/comm.h"
-#include "platform/comm_log.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Printer DCs: a document drawn page by page into a PDF file and read back as a reader of the
-// file sees it (pdftotext, pdfinfo and pdftoppm of poppler-utils), the calls outside a page,
+// file sees it (tests/pdf_reader.h), the calls outside a page,
 // a file that cannot be written, and the print and save dialogs with and without the user.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "platform/print.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "tests/pdf_reader.h"
 #include "tests/program_fixture.h"
 #include "tests/test_files.h"
 
@@ -30,52 +31,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// What a command prints on standard output; the command's arguments are paths of the test's
-// own folder, which hold no blank or quote.
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-bool havePoppler()
-{
-    for (const char* tool : {"pdftotext", "pdfinfo", "pdftoppm"}) {
-        if (commandOutput(std::string("command -v ") + tool).empty())
-            return false;
-    }
-    return true;
-}
-
-// The text of the PDF as pdftotext reads it (UTF-8), pages separated by a form feed.
-std::string pdfText(const std::string& pdf)
-{
-    return commandOutput("pdftotext -enc UTF-8 -layout " + pdf + " -");
-}
-
-int pdfPages(const std::string& pdf)
-{
-    std::string info = commandOutput("pdfinfo " + pdf);
-    std::size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-// The first page as pdftoppm draws it at the given resolution.
-QImage pdfPicture(const std::string& pdf, int perInch)
-{
-    const std::string base = pdf + ".page";
-    commandOutput("pdftoppm -png -r " + std::to_string(perInch) + " -f 1 -l 1 -singlefile " + pdf +
-                  " " + base);
-    return QImage(QString::fromStdString(base + ".png"));
-}
 
 class Printing : public testing::Test
 {
@@ -290,7 +245,7 @@ TEST_F(Printing, PicturesAreasAndLinesOnThePage)
     DeleteObject(thick);
     DeleteDC(dc);
 
-    const QImage page = pdfPicture(pdf, 30); // a tenth of the printer's pixels
+    const QImage page = pdfPicture(pdf, 30, pdf + ".png"); // a tenth of the printer's pixels
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), 248, 1);
     auto at = [&](int x, int y) { return page.pixelColor(x / 10, y / 10); };

@@ -20,6 +20,7 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program/send_command.h"
 #include "program_fixture.h"
 #include "revuvodi_version.h"
 #include "settings/current_settings.h"
@@ -28,7 +29,6 @@
 #include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
-#include "ui/send_command.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 
 #include "platform/windows.h"
 
-// Gives the exchange what it needs of the program: the two handles, the settings dialogs it
-// offers when it cannot start, and the exchange log as its observer.
+// Gives the exchange what it needs of the window: the two handles and the settings dialogs it
+// offers when it cannot start.
 void connectExchangeHost();
 
 void runInterfaceDialog();

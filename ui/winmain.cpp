@@ -6,7 +6,6 @@
 #include "ui/dialog_runners.h"
 #include "ui/main_window.h"
 #include "ui/program_handles.h"
-#include "ui/send_command.h"
 
 HINSTANCE instanceHandle = nullptr;
 HWND mainWindow = nullptr;
@@ -15,8 +14,6 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int)
 {
     instanceHandle = instance;
     connectExchangeHost();
-    if (PlatformSendSide() != 0)
-        return runExchangeWithoutWindow(PlatformSendSide());
     if (previousInstance == nullptr && registerMainClass(instance) == 0)
         return 0;
     if (createMainWindow(instance) == 0)

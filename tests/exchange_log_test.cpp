@@ -15,17 +15,40 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link/exchange_outcome.h"
+#include "link/exchange_record.h"
 #include "platform/comm.h"
-#include "platform/comm_log.h"
 #include "platform/profile.h"
 #include "platform/testhooks.h"
+#include "program/exchange_log.h"
 #include "revuvodi_version.h"
+#include "settings/current_settings.h"
 #include "test_files.h"
 
 namespace
 {
 
-class CommLog : public testing::Test
+// The log as the exchange's record drives it: begun with the side and the settings the
+// exchange runs with (the device as the COM name leads to it then), ended with its end text.
+void beginLog(ExchangeSide side, const char* comName, const char* speed)
+{
+    ExchangeOutcome outcome{};
+    outcome.side = side;
+    ExchangeSettingsUsed used{};
+    copyField(used.portName, comName);
+    GetCommDevice(comName, used.device, sizeof used.device);
+    copyField(used.baudText, speed);
+    beginExchangeLog(outcome, used);
+}
+
+void endLog(const char* endText)
+{
+    ExchangeOutcome outcome{};
+    copyField(outcome.endText, endText);
+    endExchangeLog(outcome);
+}
+
+class ExchangeLog : public testing::Test
 {
   protected:
     std::string folder;
@@ -35,7 +58,7 @@ class CommLog : public testing::Test
 
     void SetUp() override
     {
-        char dir[] = "/tmp/comm_log_XXXXXX";
+        char dir[] = "/tmp/exchange_log_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         folder = dir;
         setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
@@ -70,9 +93,9 @@ class CommLog : public testing::Test
     }
 };
 
-TEST_F(CommLog, RecordsTheConversationLineByLine)
+TEST_F(ExchangeLog, RecordsTheConversationLineByLine)
 {
-    ExchangeLogBegin("PC-Seite", "com1", "9600");
+    beginLog(PcSide, "com1", "9600");
     send("AT\nAT&F\n");
     receive("\r\nOK\r\n\r\nOK\r\n");
     receive("\r\n21"); // a reply cut in two by a tick ...
@@ -83,10 +106,10 @@ TEST_F(CommLog, RecordsTheConversationLineByLine)
     receive("\n");
     receive(std::string("\x00\x85\\ 0\r1\r", 8)); // a lone CR ends a line at the next byte
     send("AT$M=12\nATS27=30 \n");
-    ExchangeLogNote("Firmware-Warnung: Nullen \xFC"
+    noteExchangeLog("Firmware-Warnung: Nullen \xFC"
                     "ber");
     send("ATD"); // cut off by the end
-    ExchangeLogEnd("Trivo21 erfolgreich konfiguriert\r\nTerminaladapter kann jetzt an EIB");
+    endLog("Trivo21 erfolgreich konfiguriert\r\nTerminaladapter kann jetzt an EIB");
     send("AT\n"); // after the end: not recorded
 
     std::vector<std::string> got = lines(readAll(log));
@@ -128,12 +151,12 @@ TEST_F(CommLog, RecordsTheConversationLineByLine)
 }
 
 // A profile may name the port "com1:"; the port opens as COM1, and the log follows it there.
-TEST_F(CommLog, APortNamedWithAColonIsRecordedAsItsPort)
+TEST_F(ExchangeLog, APortNamedWithAColonIsRecordedAsItsPort)
 {
-    ExchangeLogBegin("PC-Seite", "com1:", "9600");
+    beginLog(PcSide, "com1:", "9600");
     send("AT\n");
     receive("\r\nOK\r\n");
-    ExchangeLogEnd("fertig");
+    endLog("fertig");
     std::string text = readAll(log);
     EXPECT_NE(text.find(", com1: = /dev/serial/by-id/usb-adapter-if00, "), std::string::npos)
         << text;
@@ -143,15 +166,15 @@ TEST_F(CommLog, APortNamedWithAColonIsRecordedAsItsPort)
 
 // A device that goes in the middle of an exchange is said once in the log, and what the
 // program goes on "sending" after that never left, so it is not logged as sent.
-TEST_F(CommLog, ALostDeviceIsSaidOnceAndNothingAfterItIsSent)
+TEST_F(ExchangeLog, ALostDeviceIsSaidOnceAndNothingAfterItIsSent)
 {
-    ExchangeLogBegin("PC-Seite", "COM1", "9600");
+    beginLog(PcSide, "COM1", "9600");
     send("AT\n");
     PlatformAttachMemoryComm("COM1", nullptr); // the adapter is unplugged
     send("ATI\n");
     receive("");
     send("AT&V\n");
-    ExchangeLogEnd("Trivo21 konnte nicht konfiguriert werden");
+    endLog("Trivo21 konnte nicht konfiguriert werden");
     std::vector<std::string> got = lines(readAll(log));
     ASSERT_EQ(got.size(), 4u) << readAll(log);
     EXPECT_NE(got[1].find(" -> AT\\n"), std::string::npos) << got[1];
@@ -159,12 +182,12 @@ TEST_F(CommLog, ALostDeviceIsSaidOnceAndNothingAfterItIsSent)
     EXPECT_NE(got[3].find(" == Trivo21 konnte nicht"), std::string::npos) << got[3];
 }
 
-TEST_F(CommLog, FolderAndFileArePrivateAndTheLogAppends)
+TEST_F(ExchangeLog, FolderAndFileArePrivateAndTheLogAppends)
 {
     for (int run = 0; run < 2; ++run) {
-        ExchangeLogBegin("EIB-Seite", "COM1", "9600");
+        beginLog(EibSide, "COM1", "9600");
         send("AT\n");
-        ExchangeLogEnd("Ende");
+        endLog("Ende");
     }
     struct stat st {
     };
@@ -173,22 +196,22 @@ TEST_F(CommLog, FolderAndFileArePrivateAndTheLogAppends)
     ASSERT_EQ(stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(lines(readAll(log)).size(), 6u) << "two records of three lines";
-    EXPECT_EQ(std::string(PlatformExchangeLogPath()), log);
+    EXPECT_EQ(std::string(exchangeLogPath()), log);
 }
 
-TEST_F(CommLog, MovesToTheOlderGenerationAtOneMebibyte)
+TEST_F(ExchangeLog, MovesToTheOlderGenerationAtOneMebibyte)
 {
-    ExchangeLogBegin("PC-Seite", "COM1", "9600");
-    ExchangeLogEnd("Ende");
+    beginLog(PcSide, "COM1", "9600");
+    endLog("Ende");
     const std::string older = log + ".1";
     std::ofstream(older) << "the generation before\n";
     // Filled to 50 bytes short of 1 MiB: the next header no longer fits.
     std::size_t first = readAll(log).size();
     std::ofstream(log, std::ios::app) << std::string((1 << 20) - 51 - first, 'x') << "\n";
 
-    ExchangeLogBegin("PC-Seite", "COM1", "9600");
+    beginLog(PcSide, "COM1", "9600");
     send("AT\nAT&F\n");
-    ExchangeLogEnd("Ende");
+    endLog("Ende");
 
     std::string moved = readAll(older);
     EXPECT_EQ(moved.size(), (std::size_t{1} << 20) - 50);
@@ -199,15 +222,15 @@ TEST_F(CommLog, MovesToTheOlderGenerationAtOneMebibyte)
     EXPECT_NE(now.find("-> AT&F\\n"), std::string::npos) << now;
 }
 
-TEST_F(CommLog, UnwritableLogIsSaidOnceAndTheBytesStillGo)
+TEST_F(ExchangeLog, UnwritableLogIsSaidOnceAndTheBytesStillGo)
 {
     std::ofstream(folder + "/state") << "a file where the folder should be";
     testing::internal::CaptureStderr();
     for (int run = 0; run < 2; ++run) {
-        ExchangeLogBegin("PC-Seite", "COM1", "9600");
+        beginLog(PcSide, "COM1", "9600");
         send("AT\n");
         receive("\r\nOK\r\n");
-        ExchangeLogEnd("Ende");
+        endLog("Ende");
     }
     const std::string stderrText = testing::internal::GetCapturedStderr();
 
@@ -216,6 +239,41 @@ TEST_F(CommLog, UnwritableLogIsSaidOnceAndTheBytesStillGo)
     EXPECT_EQ(said[0].rfind("revuvodi: Protokoll " + log + " kann nicht geschrieben werden", 0), 0u)
         << said[0];
     EXPECT_EQ(device.received, "AT\nAT\n");
+}
+
+// An exchange that could not start because the profile lacks COM or BAUD says which, in its
+// header and its end, as the record describes it.
+TEST_F(ExchangeLog, HeaderAndEndSayWhatThePortLacks)
+{
+    const struct {
+        const char* port;
+        const char* speed;
+        const char* header; // after the side
+        const char* end;
+    } cases[] = {
+        {"", "9600", "COM fehlt im Profil, 9600 Baud", "nicht gestartet: COM fehlt im Profil"},
+        {"COM1", "", "COM1 = /dev/serial/by-id/usb-adapter-if00, BAUD fehlt im Profil",
+         "nicht gestartet: BAUD fehlt im Profil"},
+        {"", "", "COM fehlt im Profil, BAUD fehlt im Profil",
+         "nicht gestartet: COM und BAUD fehlen im Profil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + "|" + c.speed);
+        std::remove(log.c_str());
+        CurrentSettings = CurrentSettingsRecord{};
+        copyField(CurrentSettings.portName, c.port);
+        copyField(CurrentSettings.baudText, c.speed);
+        beginLog(EibSide, c.port, c.speed);
+        ExchangeOutcome outcome{};
+        outcome.kind = PortNotConfigured;
+        copyField(outcome.detail, missingPortText());
+        endExchangeLog(outcome);
+        std::vector<std::string> got = lines(readAll(log));
+        ASSERT_EQ(got.size(), 2u) << readAll(log);
+        EXPECT_EQ(got[0].substr(got[0].find(" === ")),
+                  " === revuvodi " REVUVODI_VERSION ", EIB-Seite, " + std::string(c.header));
+        EXPECT_EQ(got[1].substr(got[1].find(" == ")), " == " + std::string(c.end));
+    }
 }
 
 } // namespace

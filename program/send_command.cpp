@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // One exchange without a window: the SEND dialog's own procedure and engine run on the
 // platform's offscreen screen, and what the user would read in it is printed instead.
-#include "ui/send_command.h"
+#include "program/send_command.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "link/exchange_dialog.h"
+#include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "platform/entry.h"
@@ -23,7 +24,6 @@ const char notConfiguredText[] = "COM oder BAUD fehlt im Profil";
 const char signalText[] = "beendet durch Signal %d";
 
 struct WindowlessRun {
-    bool running;
     DLGPROC side;
     char shown[256]; // the status text printed last
     bool begun;      // the dialog has started its exchange (and so its record)
@@ -115,31 +115,33 @@ BOOL CALLBACK windowlessExchangeProc(HWND dialog, UINT message, WPARAM wParam, L
     return result;
 }
 
-} // namespace
-
-bool exchangeWithoutWindow()
+// Instead of the settings dialogs that an exchange which cannot start offers, the reason on
+// stderr. A port that does not open has said why already, on stderr and in the box's lines.
+void sayPortNotConfigured()
 {
-    return run.running;
+    if (!portConfigured())
+        ReportProblem(notConfiguredText);
 }
 
-void noteSettingsDialogNotShown(BOOL interfaceDialog)
+void sayNumberMissing()
 {
-    // A port that does not open has said why already, on stderr and in the box's lines.
-    if (interfaceDialog && !portConfigured())
-        ReportProblem(notConfiguredText);
-    else if (!interfaceDialog && missingNumberText() != nullptr)
+    if (missingNumberText() != nullptr)
         ReportProblem(missingNumberText());
 }
+
+} // namespace
 
 int runExchangeWithoutWindow(int side)
 {
     loadSettings(mainWindow);
     loadPortSettings();
     run = WindowlessRun{};
-    run.running = true;
-    run.side = side == 1 ? pcSideExchangeProc : eibSideExchangeProc;
+    run.side = side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
     run.status = 2; // until the exchange has come to an end
+    ExchangeHostRecord window = ExchangeHost;
+    ExchangeHost.offerInterfaceDialog = sayPortNotConfigured;
+    ExchangeHost.offerParameterDialog = sayNumberMissing;
     runDialog("Send", windowlessExchangeProc);
-    run.running = false;
+    ExchangeHost = window;
     return run.status;
 }
