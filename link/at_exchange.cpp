@@ -27,6 +27,7 @@ namespace
 const char identifyText[] = "Trivo wird identifiziert";
 const char listingText[] = "EIB-Konfiguration wird abgefragt ";
 const char gaugeRedrawText[] = "  ";
+const char deviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
 
 constexpr short resetLength = sizeof ResetSequence - 1; // without its NUL
 
@@ -103,7 +104,15 @@ const EndLook endLooks[] = {
     {EibNotAllowed, EibNotAllowedText, GaugeFailed, true, true},
 };
 
-const char deviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
+// The look of an end; one that the table does not know shows as a failure, never as success.
+const EndLook* lookFor(OutcomeKind kind)
+{
+    static const EndLook failed = {OutcomeRunning, nullptr, GaugeFailed, false, false};
+    for (const EndLook& look : endLooks)
+        if (look.kind == kind)
+            return &look;
+    return &failed;
+}
 
 // Set when the port reports that its device has gone; a time-out then ends the exchange as
 // the device's loss.
@@ -313,10 +322,7 @@ void redrawGauge(HWND dialog)
 
 void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
 {
-    const EndLook* look = &endLooks[0];
-    for (const EndLook& candidate : endLooks)
-        if (candidate.kind == kind)
-            look = &candidate;
+    const EndLook* look = lookFor(kind);
     LPCSTR timedOut = isDialling(exchange) ? DialFailedText : TimedOutText;
     settleOutcome(kind, look->statusText != nullptr ? look->statusText : timedOut,
                   kind == DeviceGone ? deviceGoneText : nullptr);

@@ -348,7 +348,7 @@ void titleBlock(Sheet& sheet, const ProtocolInput& input)
 // service with.
 const ExchangeSettingsUsed* latestSettings(const ProtocolInput& input)
 {
-    return input.count > 0 ? &input.rows[input.count - 1].settings : nullptr;
+    return input.count > 0 ? &input.rows[input.count - 1].used : nullptr;
 }
 
 void installationBlock(Sheet& sheet, const ProtocolInput& input)
@@ -371,7 +371,7 @@ void orNone(const char* value, const char* none, char* text, int size)
 void exchangeFields(Sheet& sheet, const ProtocolRow& row)
 {
     const ExchangeOutcome& outcome = row.outcome;
-    const ExchangeSettingsUsed& used = row.settings;
+    const ExchangeSettingsUsed& used = row.used;
     char when[40];
     char text[700];
     std::snprintf(text, sizeof text, actionFormat,
@@ -506,7 +506,7 @@ void listBlock(Sheet& sheet, const ProtocolInput& input)
         putText(sheet, sheet.smallFont, sheet.left + pixels(sheet, columns[2].at), sheet.y,
                 outcome.action == CheckAction ? checkWord : configureWord);
         putText(sheet, sheet.smallFont, sheet.left + pixels(sheet, columns[3].at), sheet.y,
-                fieldText(input.rows[i].settings.portName, port, sizeof port));
+                fieldText(input.rows[i].used.portName, port, sizeof port));
         eachLine(sheet, sheet.smallFont, result, resultWidth, [&](const char* text, int length) {
             put(sheet, sheet.smallFont, resultAt, sheet.y, text, length);
             sheet.y += sheet.smallLine;

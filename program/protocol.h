@@ -31,7 +31,7 @@ extern const char ProtocolTitle[]; // "Inbetriebnahmeprotokoll"
 
 struct ProtocolRow {
     ExchangeOutcome outcome;
-    ExchangeSettingsUsed settings;
+    ExchangeSettingsUsed used;
 };
 
 struct ProtocolInput {

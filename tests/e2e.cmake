@@ -24,3 +24,13 @@ revuvodi_add_test(keyboard_e2e_test PROGRAM SOURCES
 if(TARGET adapter-sim)
   add_dependencies(keyboard_e2e_test adapter-sim)
 endif()
+# Every kind of end through the engine against the simulator: the record's kind, the dialog's
+# end text, the exchange log's end line and the exit status of --send, row by row.
+revuvodi_add_test(outcome_table_e2e_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outcome_table_e2e_test.cpp
+  LIBS test_support Qt6::Core)
+add_dependencies(outcome_table_e2e_test revuvodi)
+if(TARGET adapter-sim)
+  add_dependencies(outcome_table_e2e_test adapter-sim)
+endif()

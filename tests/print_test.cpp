@@ -409,6 +409,7 @@ class OwnerWindow : public Printing
     }
     void TearDown() override
     {
+        poller.stop();
         DestroyWindow(owner);
         Printing::TearDown();
     }
@@ -417,23 +418,28 @@ class OwnerWindow : public Printing
     // returns true; gives up after five seconds.
     template <typename T> void whenShown(std::function<bool(T*)> act)
     {
-        auto deadline = std::make_shared<int>(500);
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, act, deadline, poll] {
+        polls = 0;
+        poller.setInterval(10);
+        QObject::disconnect(&poller, nullptr, nullptr, nullptr);
+        QObject::connect(&poller, &QTimer::timeout, [this, act] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* found = qobject_cast<T*>(widget);
                 if (found != nullptr && found->isVisible()) {
                     ownerWasDisabled = !IsWindowEnabled(owner);
-                    if (act(found))
+                    if (act(found)) {
+                        poller.stop();
                         return;
+                    }
                 }
             }
-            if (--*deadline > 0)
-                QTimer::singleShot(10, *poll);
-        };
-        QTimer::singleShot(10, *poll);
+            if (++polls > 500)
+                poller.stop();
+        });
+        poller.start();
     }
 
+    QTimer poller;
+    int polls = 0;
     HWND owner = nullptr;
     bool ownerWasDisabled = false;
 };

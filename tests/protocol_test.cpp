@@ -48,14 +48,14 @@ ProtocolRow row(short side, short kind, std::int64_t at, short action = Configur
     r.outcome.action = action;
     r.outcome.startedAt = at;
     r.outcome.endedAt = at + 20000;
-    set(r.settings.setName, "Schule Nord");
-    set(r.settings.localMsn, "12");
-    set(r.settings.dialNumber, "012 345");
-    set(r.settings.areaCode, "012");
-    set(r.settings.subscriber, "345");
-    set(r.settings.portName, side == PcSide ? "COM2" : "COM1");
-    set(r.settings.device, side == PcSide ? "/dev/ttyUSB1" : "/dev/ttyUSB0");
-    set(r.settings.baudText, "9600");
+    set(r.used.setName, "Schule Nord");
+    set(r.used.localMsn, "12");
+    set(r.used.dialNumber, "012 345");
+    set(r.used.areaCode, "012");
+    set(r.used.subscriber, "345");
+    set(r.used.portName, side == PcSide ? "COM2" : "COM1");
+    set(r.used.device, side == PcSide ? "/dev/ttyUSB1" : "/dev/ttyUSB0");
+    set(r.used.baudText, "9600");
     const bool reached =
         kind != PortNotOpened && kind != NumberMissing && kind != PortNotConfigured;
     if (reached && action == ConfigureAction && kind != TimedOut) {

@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: MIT
+// Every way an exchange ends, through the engine against the simulated adapter, as each
+// reader of its record sees it: the outcome kind, the end text the dialog shows, the
+// exchange log's end line, and the exit status of `revuvodi --send`. Each row runs twice at
+// once: as the program's process without a display, and as the SEND dialog in this process.
+// A reader of the record that comes later (the history) is one more column and one more check.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "link/adapter_port.h"
+#include "link/at_exchange.h"
+#include "link/exchange_dialog.h"
+#include "link/exchange_host.h"
+#include "link/exchange_record.h"
+#include "link/exchange_scripts.h"
+#include "platform/testhooks.h"
+#include "platform/windows.h"
+#include "program_fixture.h"
+#include "settings/profile_store.h"
+#include "sim_process.h"
+#include "test_files.h"
+#include "ui/program_handles.h"
+
+namespace
+{
+
+enum Profile { Complete, NoPort, NoSpeed, NoSet };
+enum Offered { NoDialog, InterfaceDialog, ParameterDialog };
+
+struct OutcomeRow {
+    const char* name;
+    ExchangeSide side;
+    std::vector<std::string> simOptions; // empty: no adapter, COM1 leads to a missing device
+    Profile profile;
+    const char* tDigits;    // the end of the current set's record: zero prefix and MSN off
+    bool cancelWhenDialled; // the button (the dialog) or SIGTERM (--send) once ATD is sent
+    OutcomeKind kind;
+    const char* endText; // the record's, which the dialog shows; "" for none
+    const char* logEnd;  // after "== ", as the log escapes it
+    int exitStatus;
+    Offered offered; // the settings dialog the window offers instead of starting
+};
+
+const OutcomeRow rows[] = {
+    {"EibConfigured",
+     EibSide,
+     {"--firmware", "210-2"},
+     Complete,
+     "00",
+     false,
+     EibConfigured,
+     EibConfiguredText,
+     "Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen "
+     "werden",
+     0,
+     NoDialog},
+    {"EibConfiguredPartly",
+     EibSide,
+     {"--firmware", "210"},
+     Complete,
+     "10",
+     false,
+     EibConfiguredPartly,
+     EibConfiguredPartlyText,
+     "Trivo21 konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen werden\\r\\n"
+     "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
+     0,
+     NoDialog},
+    {"Connected",
+     PcSide,
+     {"--dial-delay", "200"},
+     Complete,
+     "00",
+     false,
+     Connected,
+     ConnectedText,
+     "Verbindung aufgebaut, EIB-SW kann gestartet werden",
+     0,
+     NoDialog},
+    {"DialReleased",
+     PcSide,
+     {"--dial", "release", "--dial-delay", "200"},
+     Complete,
+     "00",
+     false,
+     DialReleased,
+     DialFailedText,
+     "Verbindung konnte nicht aufgebaut werden",
+     1,
+     NoDialog},
+    {"DialTimedOut",
+     PcSide,
+     {"--dial", "silent"},
+     Complete,
+     "00",
+     false,
+     DialTimedOut,
+     DialFailedText,
+     "Verbindung konnte nicht aufgebaut werden",
+     1,
+     NoDialog},
+    {"TimedOut",
+     PcSide,
+     {"--fault", "silence"},
+     Complete,
+     "00",
+     false,
+     TimedOut,
+     TimedOutText,
+     "Trivo21 konnte nicht konfiguriert werden",
+     1,
+     NoDialog},
+    {"EibNotAllowed",
+     EibSide,
+     {"--eib", "disallow"},
+     Complete,
+     "00",
+     false,
+     EibNotAllowed,
+     EibNotAllowedText,
+     "Trivo21 erlaubt EIB-Protokoll nicht",
+     1,
+     NoDialog},
+    {"DeviceGone",
+     PcSide,
+     {"--fault", "hangup-after=20"},
+     Complete,
+     "00",
+     false,
+     DeviceGone,
+     TimedOutText,
+     "Trivo21 konnte nicht konfiguriert werden",
+     1,
+     NoDialog},
+    {"Cancelled",
+     PcSide,
+     {"--dial", "silent"},
+     Complete,
+     "00",
+     true,
+     Cancelled,
+     "",
+     "abgebrochen",
+     128 + SIGTERM,
+     NoDialog},
+    {"PortNotOpened",
+     PcSide,
+     {},
+     Complete,
+     "00",
+     false,
+     PortNotOpened,
+     "",
+     "nicht gestartet",
+     2,
+     InterfaceDialog},
+    {"PortNotConfigured",
+     PcSide,
+     {"--dial-delay", "200"},
+     NoPort,
+     "00",
+     false,
+     PortNotConfigured,
+     "",
+     "nicht gestartet: COM fehlt im Profil",
+     2,
+     InterfaceDialog},
+    {"SpeedNotConfigured",
+     EibSide,
+     {},
+     NoSpeed,
+     "00",
+     false,
+     PortNotConfigured,
+     "",
+     "nicht gestartet: BAUD fehlt im Profil",
+     2,
+     InterfaceDialog},
+    {"NumberMissing",
+     PcSide,
+     {"--dial-delay", "200"},
+     NoSet,
+     "00",
+     false,
+     NumberMissing,
+     "",
+     "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
+     2,
+     ParameterDialog},
+};
+
+// Waits for a condition, processing nothing else, up to the deadline.
+template <typename Condition> bool waitFor(Condition done, int deadlineMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > deadlineMs)
+            return false;
+        usleep(5000);
+    }
+    return true;
+}
+
+// The log's end line: the text after "== " of its last line that has one.
+std::string logEnd(const std::string& logPath)
+{
+    std::string end = "<none>";
+    for (const std::string& line : lines(readAll(logPath))) {
+        std::size_t at = line.find(" == ");
+        if (at != std::string::npos)
+            end = line.substr(at + 4);
+    }
+    return end;
+}
+
+struct DialogSeen {
+    std::string endText;    // the status field once the record has ended; "" when never shown
+    bool cancelled = false; // the button was pressed while the exchange ran
+};
+
+// The run of the SEND dialog in this process, reached from its wrapped procedure.
+struct DialogDrive {
+    const OutcomeRow* row = nullptr;
+    DLGPROC side = nullptr;
+    DialogSeen seen;
+    bool pressed = false;
+    int ticks = 0;
+} drive;
+
+// No row takes this many ticks (a minute and more): the dialog is ended, and the row fails.
+constexpr int tickLimit = 3000;
+
+BOOL CALLBACK drivenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    BOOL result = drive.side(dialog, message, wParam, lParam);
+    if (message != WM_TIMER || drive.pressed)
+        return result;
+    if (!exchangeRecordOpen() || ++drive.ticks > tickLimit) {
+        drive.seen.endText = itemText(dialog, StatusField);
+        drive.pressed = true;
+        PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
+    } else if (drive.row->cancelWhenDialled && isDialling(pcExchange) &&
+               pcExchange.phase == ReadPhase) {
+        drive.seen.cancelled = true;
+        drive.pressed = true;
+        PostMessage(dialog, WM_COMMAND, ExchangeButton, 0);
+    }
+    return result;
+}
+
+class OutcomeTable : public testing::TestWithParam<OutcomeRow>
+{
+  protected:
+    std::string folder;
+    Offered offered = NoDialog;
+
+    static void SetUpTestSuite()
+    {
+        instanceHandle = PlatformInstance();
+        mainWindow = createOwnerWindow(WS_OVERLAPPEDWINDOW);
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+    }
+
+    void SetUp() override
+    {
+        char dir[] = "/tmp/revuvodi-outcomes-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        setenv("XDG_STATE_HOME", (folder + "/dialog-state").c_str(), 1);
+        AdapterPort.commId = -1;
+        PlatformSetMessageBoxHook([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        PlatformSetMessageBoxHook(nullptr);
+        PlatformSetProfilePath(nullptr);
+        removeTree(folder);
+    }
+
+    std::string writeProfile(const std::string& name, const std::string& device)
+    {
+        const OutcomeRow& row = GetParam();
+        std::string path = folder + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << "[ZELK_REVUVODI]\r\n"
+            << "COM=" << (row.profile == NoPort ? "" : "COM1") << "\r\n"
+            << "BAUD=" << (row.profile == NoSpeed ? "" : "9600") << "\r\n"
+            << "S27=3\r\nS28=2\r\nLOCAL_MSN=12\r\n";
+        if (row.profile != NoSet)
+            out << "CURRPAR=Anlage\r\nAnlage=X3 2 N012 M345 T" << row.tDigits << "\r\n";
+        out << "[SerialDevices]\r\nCOM1=" << device << "\r\n";
+        return path;
+    }
+
+    // An adapter of its own for one way of running the row, or a device that is not there.
+    std::string deviceFor(SimProcess& adapter)
+    {
+        if (GetParam().simOptions.empty())
+            return folder + "/ttyUSB9";
+        return adapter.start(GetParam().simOptions) ? adapter.slave : "";
+    }
+
+    pid_t startSend(const std::string& profile, const std::string& out, const std::string& err)
+    {
+        const char* side = GetParam().side == PcSide ? "pc" : "eib";
+        std::string state = folder + "/cli-state";
+        pid_t pid = fork();
+        if (pid == 0) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("QT_QPA_PLATFORM");
+            unsetenv("REVUVODI_WIN_INI");
+            setenv("XDG_STATE_HOME", state.c_str(), 1);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
+            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send", side,
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+    DialogSeen runDialog(const std::string& profile)
+    {
+        PlatformSetProfilePath(profile.c_str());
+        loadSettings(mainWindow);
+        loadPortSettings();
+        ExchangeHostRecord program = ExchangeHost;
+        static Offered* shown;
+        shown = &offered;
+        ExchangeHost.offerInterfaceDialog = [] { *shown = InterfaceDialog; };
+        ExchangeHost.offerParameterDialog = [] { *shown = ParameterDialog; };
+        drive = DialogDrive{};
+        drive.row = &GetParam();
+        drive.side = GetParam().side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
+        DLGPROC procedure = MakeProcInstance(drivenProc, instanceHandle);
+        DialogBox(instanceHandle, "Send", mainWindow, procedure);
+        FreeProcInstance(procedure);
+        ExchangeHost = program;
+        return drive.seen;
+    }
+};
+
+TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
+{
+    const OutcomeRow& row = GetParam();
+
+    // The program as a process without a display, with an adapter of its own.
+    SimProcess cliAdapter;
+    std::string cliDevice = deviceFor(cliAdapter);
+    ASSERT_FALSE(cliDevice.empty());
+    std::string out = folder + "/stdout", err = folder + "/stderr";
+    pid_t cli = startSend(writeProfile("cli.ini", cliDevice), out, err);
+    ASSERT_GT(cli, 0);
+    if (row.cancelWhenDialled) {
+        EXPECT_TRUE(
+            waitFor([&] { return cliAdapter.received().find("ATD") != std::string::npos; }, 20000));
+        kill(cli, SIGTERM);
+    }
+
+    // Meanwhile the SEND dialog in this process, with another adapter.
+    SimProcess dialogAdapter;
+    std::string dialogDevice = deviceFor(dialogAdapter);
+    ASSERT_FALSE(dialogDevice.empty());
+    DialogSeen seen = runDialog(writeProfile("dialog.ini", dialogDevice));
+
+    EXPECT_FALSE(exchangeRecordOpen());
+    EXPECT_EQ(CurrentOutcome.kind, row.kind);
+    EXPECT_EQ(CurrentOutcome.side, row.side);
+    EXPECT_STREQ(CurrentOutcome.endText, row.endText);
+    EXPECT_EQ(seen.endText, row.cancelWhenDialled ? "" : row.endText) << "what the dialog shows";
+    EXPECT_EQ(seen.cancelled, row.cancelWhenDialled);
+    EXPECT_EQ(offered, row.offered);
+    EXPECT_EQ(logEnd(folder + "/dialog-state/revuvodi/exchange.log"), row.logEnd);
+    EXPECT_LT(AdapterPort.commId, 0) << "the port is released";
+
+    int status = 0;
+    ASSERT_TRUE(waitFor([&] { return waitpid(cli, &status, WNOHANG) == cli; }, 60000));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), row.exitStatus) << readAll(out) << readAll(err);
+    EXPECT_EQ(logEnd(folder + "/cli-state/revuvodi/exchange.log"), row.logEnd);
+    // Its last line on stdout is the record's end text, where the dialog shows one.
+    std::vector<std::string> printed = lines(readAll(out));
+    if (row.endText[0] != '\0') {
+        ASSERT_FALSE(printed.empty()) << readAll(err);
+        EXPECT_EQ(printed.back(), lines(row.endText).back()) << readAll(out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutcomeTable, testing::ValuesIn(rows),
+                         [](const testing::TestParamInfo<OutcomeRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
