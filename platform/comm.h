@@ -18,11 +18,18 @@
 //
 // Beside them, for saying why a port does not work and where a COM name leads:
 //   GetCommOpenReason(buffer, size)      the reason the last OpenComm failed, one German line
-//                                        (Windows-1252) naming the device: not present, no
-//                                        permission (with the group to join), in use by
-//                                        another program (with its process id when a lock
-//                                        names one), not a serial port, or the system's
-//                                        error text; empty after an open that succeeded.
+//                                        (Windows-1252) naming the device and ending with
+//                                        what to do: not present (check the cable, see
+//                                        --ports), no permission (the group to join), in use
+//                                        by another program (end it; its process id and name
+//                                        when a lock names one), not a serial port (map
+//                                        another, see --ports), locked with no program
+//                                        holding it (unplug, or restart the program that made
+//                                        the terminal), or the system's error text; empty
+//                                        after an open that succeeded. A UUCP lock file
+//                                        (LCK..NAME in /run/lock or /var/lock) counts under
+//                                        any name of the device: as mapped, each link on the
+//                                        way, the device itself, its /dev/serial/by-id links.
 //                                        Returns the length copied (at most size-1)
 //   GetCommDevice(name, buffer, size)    the device path COMn leads to; 2 when it comes from
 //                                        [SerialDevices], 1 when it is the default, 0 when

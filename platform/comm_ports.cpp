@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/comm.h"
+#include "platform/comm_terminal.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -104,6 +105,10 @@ std::vector<ComState> ComStates()
         } else {
             state.usable = CheckCommDevice(device, reason, sizeof reason) == 0;
             state.reason = reason;
+            // The overview shows the devices right below.
+            std::size_t hint = state.reason.rfind(kSeePorts);
+            if (hint != std::string::npos && hint + std::strlen(kSeePorts) == state.reason.size())
+                state.reason.erase(hint);
         }
         states.push_back(state);
     }

@@ -7,12 +7,15 @@
 
 #include "platform/comm_terminal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -24,12 +27,40 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/comm_speed.h"
 #include "platform/text.h"
 
 namespace
 {
+
+// Why a device does not open, each with what to do next (UTF-8 here; the callers get
+// Windows-1252). The first part of each names the device and stays as users know it.
+constexpr char kNotPresent[] = " ist nicht vorhanden";
+constexpr char kNotPresentNext[] = ": Kabel pr\u00fcfen";
+constexpr char kInUse[] = " wird von einem anderen Programm benutzt";
+constexpr char kInUseProcess[] = " (Prozess ";
+constexpr char kInUseNext[] = ": dieses Programm beenden";
+constexpr char kNotSerial[] = " ist keine serielle Schnittstelle (";
+constexpr char kNotSerialDirectory[] = "ein Verzeichnis";
+constexpr char kNotSerialFile[] = "eine gew\u00f6hnliche Datei";
+constexpr char kNotSerialNoTerminal[] = "kein Terminal";
+constexpr char kNotSerialNoDevice[] = "kein Ger\u00e4t";
+constexpr char kNoChipBefore[] = "an ";
+constexpr char kNoChip[] = " ist keine Schnittstelle vorhanden";
+constexpr char kOtherDeviceNext[] = ": ein serielles Ger\u00e4t zuordnen";
+constexpr char kLockedWithoutHolder[] = " ist gesperrt, aber kein Programm hat es belegt";
+constexpr char kLockedNext[] =
+    ": den Adapter ab- und wieder anstecken oder das Programm neu starten, das die "
+    "Schnittstelle bereitstellt; ein hart beendeter revuvodi kann sie so hinterlassen";
+constexpr char kNoPermission[] = "keine Berechtigung f\u00fcr ";
+constexpr char kNoPermissionNext[] = ": Benutzer zur Gruppe %s hinzuf\u00fcgen und neu anmelden";
+constexpr char kCannotOpen[] = " l\u00e4sst sich nicht \u00f6ffnen: ";
+
+// Where UUCP lock files live, and the links that name USB serial adapters.
+constexpr const char* kLockFolders[] = {"/run/lock/", "/var/lock/"};
+constexpr char kSerialById[] = "/dev/serial/by-id";
 
 constexpr int kCloseDrainMs = 200;
 
@@ -189,37 +220,98 @@ int ApplyDcb(int fd, const DCB& dcb)
     return result;
 }
 
+std::string BaseName(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+std::string RealPath(const std::string& path)
+{
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
+// Every name the device goes by, as a UUCP lock file is named after one of them: the path as
+// mapped, each link on the way to the device, the device itself, and the links under
+// /dev/serial/by-id that lead to it.
+std::vector<std::string> DeviceNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& name) {
+        std::string base = BaseName(name);
+        if (!base.empty() && std::find(names.begin(), names.end(), base) == names.end())
+            names.push_back(base);
+    };
+    add(path);
+    std::string hop = path;
+    for (int links = 0; links < 16; ++links) {
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(hop.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            break;
+        target[n] = '\0';
+        hop = target[0] == '/' ? std::string(target)
+                               : hop.substr(0, hop.find_last_of('/') + 1) + target;
+        add(hop);
+    }
+    const std::string device = RealPath(path);
+    add(device);
+    if (DIR* folder = ::opendir(kSerialById)) {
+        while (const dirent* entry = ::readdir(folder)) {
+            std::string link = std::string(kSerialById) + "/" + entry->d_name;
+            if (entry->d_name[0] != '.' && RealPath(link) == device)
+                add(link);
+        }
+        ::closedir(folder);
+    }
+    return names;
+}
+
 // A UUCP lock file naming a live process means another program has the port, whether or not
 // it also locks the device itself. Returns that process, or 0.
 long UucpLockHolder(const std::string& path)
 {
-    char real[PATH_MAX];
-    std::string device = ::realpath(path.c_str(), real) ? real : path;
-    std::string base = device.substr(device.find_last_of('/') + 1);
-    for (const char* dir : {"/run/lock/", "/var/lock/"}) {
-        std::string lockPath = std::string(dir) + "LCK.." + base;
-        int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        char text[64] = {};
-        ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        if (n <= 0)
-            continue;
-        long pid = 0;
-        if (n == 4 && !std::isdigit(static_cast<unsigned char>(text[0])) &&
-            !std::isspace(static_cast<unsigned char>(text[0]))) {
-            std::int32_t binary; // the old binary form
-            std::memcpy(&binary, text, sizeof binary);
-            pid = binary;
-        } else {
-            pid = std::strtol(text, nullptr, 10);
+    for (const std::string& name : DeviceNames(path)) {
+        for (const char* folder : kLockFolders) {
+            std::string lockPath = std::string(folder) + "LCK.." + name;
+            int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            char text[64] = {};
+            ssize_t n = ::read(fd, text, sizeof text - 1);
+            ::close(fd);
+            if (n <= 0)
+                continue;
+            long pid = 0;
+            if (n == 4 && !std::isdigit(static_cast<unsigned char>(text[0])) &&
+                !std::isspace(static_cast<unsigned char>(text[0]))) {
+                std::int32_t binary; // the old binary form
+                std::memcpy(&binary, text, sizeof binary);
+                pid = binary;
+            } else {
+                pid = std::strtol(text, nullptr, 10);
+            }
+            if (pid > 0 && pid <= INT_MAX &&
+                (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+                return pid;
         }
-        if (pid > 0 && pid <= INT_MAX &&
-            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            return pid;
     }
     return 0;
+}
+
+// The name the kernel keeps of a process (/proc/PID/comm); empty when it cannot be read.
+std::string ProcessName(long pid)
+{
+    std::FILE* comm = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "re");
+    if (comm == nullptr)
+        return "";
+    char name[64] = {};
+    bool read = std::fgets(name, sizeof name, comm) != nullptr;
+    std::fclose(comm);
+    std::string text = read ? name : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 // The process that holds a whole-file lock on the device (as this program's own ports do),
@@ -252,19 +344,38 @@ long FlockHolder(const std::string& path)
 
 std::string InUseReason(const std::string& path, long pid)
 {
-    std::string text = path + " wird von einem anderen Programm benutzt";
-    if (pid > 0)
-        text += " (Prozess " + std::to_string(pid) + ")";
-    return text;
+    std::string text = path + kInUse;
+    if (pid > 0) {
+        text += kInUseProcess + std::to_string(pid);
+        if (std::string name = ProcessName(pid); !name.empty())
+            text += ", " + name;
+        text += ")";
+    }
+    return text + kInUseNext;
+}
+
+// The device refuses a second open (EBUSY) while a program holds it exclusively. When no
+// program has it locked, the flag has outlived the program that set it: a pseudo-terminal
+// keeps it for as long as the program that made the terminal runs.
+std::string BusyReason(const std::string& path)
+{
+    if (long holder = FlockHolder(path))
+        return InUseReason(path, holder);
+    return path + kLockedWithoutHolder + kLockedNext;
+}
+
+std::string NotSerialReason(const std::string& path, const char* what)
+{
+    return path + kNotSerial + what + ")" + kOtherDeviceNext + kSeePorts;
 }
 
 std::string NotSerialReason(const std::string& path, const struct stat& st)
 {
-    const char* what = S_ISDIR(st.st_mode)   ? "ein Verzeichnis"
-                       : S_ISREG(st.st_mode) ? "eine gewöhnliche Datei"
-                       : S_ISCHR(st.st_mode) ? "kein Terminal"
-                                             : "kein Gerät";
-    return path + " ist keine serielle Schnittstelle (" + what + ")";
+    const char* what = S_ISDIR(st.st_mode)   ? kNotSerialDirectory
+                       : S_ISREG(st.st_mode) ? kNotSerialFile
+                       : S_ISCHR(st.st_mode) ? kNotSerialNoTerminal
+                                             : kNotSerialNoDevice;
+    return NotSerialReason(path, what);
 }
 
 // The group that may use the device: its own when the device lets its group read and write,
@@ -285,19 +396,21 @@ std::string OpenErrorReason(const std::string& path, int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return path + " ist nicht vorhanden";
+    case ENOTDIR: return path + kNotPresent + kNotPresentNext + kSeePorts;
     case EACCES:
-    case EPERM:
-        return "keine Berechtigung f\u00fcr " + path + ": Benutzer zur Gruppe " +
-               SerialGroup(path) + " hinzuf\u00fcgen und neu anmelden";
-    case EBUSY: return InUseReason(path, FlockHolder(path));
-    case EISDIR: return path + " ist keine serielle Schnittstelle (ein Verzeichnis)";
+    case EPERM: {
+        char next[sizeof kNoPermissionNext + 64];
+        std::snprintf(next, sizeof next, kNoPermissionNext, SerialGroup(path).c_str());
+        return kNoPermission + path + next;
+    }
+    case EBUSY: return BusyReason(path);
+    case EISDIR: return NotSerialReason(path, kNotSerialDirectory);
     // A serial driver that has no chip at the port's address answers the open so.
     case EIO:
     case ENXIO:
-    case ENODEV: return "an " + path + " ist keine Schnittstelle vorhanden";
+    case ENODEV: return kNoChipBefore + path + kNoChip + kOtherDeviceNext + kSeePorts;
     }
-    return path + " l\u00e4sst sich nicht \u00f6ffnen: " + std::strerror(error);
+    return path + kCannotOpen + std::strerror(error);
 }
 
 void CloseRefused(int fd)

@@ -25,6 +25,10 @@
 
 #include "platform/comm.h"
 
+// How a reason that asks for another device ends: the overview of the ports shows the devices.
+// The overview itself leaves it out.
+constexpr char kSeePorts[] = ", siehe revuvodi --ports";
+
 // A fixed-size byte queue; allocation failure is a result, not an exception.
 class ByteRing
 {

@@ -11,7 +11,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulka
 run_packages=("${build_packages[@]}" fonts-liberation fonts-dejavu-core xvfb xauth scrot
               libgtest-dev libgmock-dev qt6-translations-l10n)
 packages=("${run_packages[@]}" libbenchmark-dev clang libclang-rt-14-dev dpkg-dev
-          lintian desktop-file-utils appstream poppler-utils weston qt6-wayland)
+          lintian desktop-file-utils appstream poppler-utils x11-utils weston qt6-wayland)
 
 ensure_packages() {
     local missing=()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -307,8 +308,7 @@ TEST_F(Accessible, ChecksAndTheItemInViewAreRead)
     EXPECT_EQ(nameOf(item), "COM1");
     EXPECT_FALSE(item->state().selected);
     SetFocus(GetDlgItem(dialog, 101));
-    PlatformProcessEvents(10);
-    EXPECT_TRUE(item->state().focused);
+    EXPECT_TRUE(processEventsUntil([item] { return item->state().focused; }));
     EXPECT_EQ(ports->focusChild(), item);
     DestroyWindow(dialog);
 }
@@ -364,7 +364,9 @@ TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
     EXPECT_GT(value, 1);
     expectGaugeShows(value);
     // Focus changes advance the count but draw nothing: the value stays what is shown.
-    PlatformProcessEvents(10); // the dialog becomes active, and focus changes are drawn
+    // Once the dialog is active, focus changes are drawn.
+    EXPECT_TRUE(processEventsUntil(
+        [this] { return QApplication::activeWindow() == PlatformWidget(dialog)->window(); }));
     for (int i = 0; i < 6; ++i) {
         SetFocus(GetDlgItem(dialog, GaugeControl));
         SetFocus(GetDlgItem(dialog, ExchangeButton));

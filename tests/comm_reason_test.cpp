@@ -8,8 +8,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/comm.h"
@@ -47,6 +50,7 @@ struct Holder {
         pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
+            ::prctl(PR_SET_NAME, "holder");
             PlatformSetProfilePath(profile.c_str());
             char result = OpenComm("COM1", 64, 64) >= 0 ? 'y' : 'n';
             if (::write(ready[1], &result, 1) != 1)
@@ -71,6 +75,12 @@ struct Holder {
     }
     ~Holder() { stop(); }
 };
+
+// What each reason ends with (Windows-1252).
+const std::string notPresentNext = ": Kabel pr\xFC"
+                                   "fen, siehe revuvodi --ports";
+const std::string otherDeviceNext = ": ein serielles Ger\xE4t zuordnen, siehe revuvodi --ports";
+const std::string inUseNext = ": dieses Programm beenden";
 
 std::string ReasonOfLastOpen()
 {
@@ -128,15 +138,19 @@ TEST_F(CommReason, EachFailureNamesTheDeviceAndWhy)
         bool skip;
     };
     const Case cases[] = {
-        {folder + "/ttyUSB7", folder + "/ttyUSB7 ist nicht vorhanden", false},
-        {"/dev/serial/by-id/usb-none-if00", "/dev/serial/by-id/usb-none-if00 ist nicht vorhanden",
+        {folder + "/ttyUSB7", folder + "/ttyUSB7 ist nicht vorhanden" + notPresentNext, false},
+        {"/dev/serial/by-id/usb-none-if00",
+         "/dev/serial/by-id/usb-none-if00 ist nicht vorhanden" + notPresentNext, false},
+        {folder, folder + " ist keine serielle Schnittstelle (ein Verzeichnis)" + otherDeviceNext,
          false},
-        {folder, folder + " ist keine serielle Schnittstelle (ein Verzeichnis)", false},
-        {file, file + " ist keine serielle Schnittstelle (eine gew\xF6hnliche Datei)", false},
-        {"/dev/null", "/dev/null ist keine serielle Schnittstelle (kein Terminal)", false},
+        {file,
+         file + " ist keine serielle Schnittstelle (eine gew\xF6hnliche Datei)" + otherDeviceNext,
+         false},
+        {"/dev/null",
+         "/dev/null ist keine serielle Schnittstelle (kein Terminal)" + otherDeviceNext, false},
         {held.slave,
          held.slave + " wird von einem anderen Programm benutzt (Prozess " +
-             std::to_string(holder.pid) + ")",
+             std::to_string(holder.pid) + ", holder)" + inUseNext,
          false},
         // root opens a device whatever its mode says
         {locked.slave,
@@ -162,7 +176,7 @@ TEST_F(CommReason, EachFailureNamesTheDeviceAndWhy)
     const std::string umlautAnsi = folder + "/Ger\xE4t";
     map(umlautAnsi);
     EXPECT_LT(OpenComm("COM1", 64, 64), 0);
-    EXPECT_EQ(ReasonOfLastOpen(), umlautAnsi + " ist nicht vorhanden");
+    EXPECT_EQ(ReasonOfLastOpen(), umlautAnsi + " ist nicht vorhanden" + notPresentNext);
 
     // A free terminal opens, and leaves no reason behind; also by a name beyond ASCII.
     Pty free;
@@ -178,6 +192,135 @@ TEST_F(CommReason, EachFailureNamesTheDeviceAndWhy)
     EXPECT_EQ(CheckCommDevice(free.slave.c_str(), reason, sizeof reason), IE_OPEN)
         << "held by this process now";
     CloseComm(id);
+}
+
+// A UUCP lock file, as other serial programs leave them, that names a live process.
+struct LockFile {
+    std::string path;
+    LockFile(const std::string& name, pid_t pid) : path("/run/lock/LCK.." + name)
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (f == nullptr) {
+            path.clear();
+            return;
+        }
+        std::fprintf(f, "%10d\n", static_cast<int>(pid));
+        std::fclose(f);
+    }
+    ~LockFile()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+    }
+};
+
+// A process that lives until the test ends it, under the name "sleep": the constructor
+// returns once the exec has happened (the pipe closes with it).
+struct Sleeper {
+    pid_t pid = -1;
+    Sleeper()
+    {
+        int execed[2];
+        if (::pipe2(execed, O_CLOEXEC) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(execed[1]);
+        char byte;
+        while (::read(execed[0], &byte, 1) > 0) {
+        }
+        ::close(execed[0]);
+    }
+    ~Sleeper()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The lock is looked for under every name the device goes by, not only the one it resolves to:
+// the path as mapped, a link on the way, and the device itself.
+TEST_F(CommReason, ALockFileUnderAnyNameOfTheDeviceMeansInUse)
+{
+    if (::access("/run/lock", W_OK) != 0)
+        GTEST_SKIP() << "/run/lock is not writable here";
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const std::string byId = "usb-Test_Adapter_A1-if00-port0";
+    ASSERT_EQ(::symlink(pty.slave.c_str(), (folder + "/" + byId).c_str()), 0);
+    const std::string mapped = folder + "/adapter";
+    ASSERT_EQ(::symlink(byId.c_str(), mapped.c_str()), 0);
+    map(mapped);
+    Sleeper other;
+    ASSERT_GT(other.pid, 0);
+
+    const std::string device = pty.slave.substr(pty.slave.find_last_of('/') + 1);
+    for (const std::string& name : {std::string("adapter"), byId, device}) {
+        SCOPED_TRACE(name);
+        LockFile lock(name, other.pid);
+        ASSERT_FALSE(lock.path.empty());
+        EXPECT_LT(OpenComm("COM1", 64, 64), 0);
+        EXPECT_EQ(ReasonOfLastOpen(), mapped +
+                                          " wird von einem anderen Programm benutzt (Prozess " +
+                                          std::to_string(other.pid) + ", sleep)" + inUseNext);
+    }
+
+    // A lock whose process has gone is stale: the port opens.
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    LockFile stale(byId, gone);
+    int id = OpenComm("COM1", 64, 64);
+    EXPECT_GE(id, 0) << ReasonOfLastOpen();
+    CloseComm(id);
+}
+
+// A terminal left exclusive by a program that has gone (killed before it could give the
+// terminal back) refuses every open, while no program has it locked: the reason says so and
+// what frees it. Root passes the exclusive flag, so the check runs as another user then.
+TEST_F(CommReason, ALockedTerminalThatNoProgramHoldsSaysWhatFreesIt)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    ASSERT_EQ(::chmod(pty.slave.c_str(), 0666), 0);
+    ::close(fd); // without TIOCNXCL, as a killed program does
+
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    pid_t checker = ::fork();
+    if (checker == 0) {
+        ::close(answer[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(1);
+        char reason[400] = {};
+        int result = CheckCommDevice(pty.slave.c_str(), reason, sizeof reason);
+        std::string said = std::to_string(result) + " " + reason;
+        ::_exit(::write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
+                    ? 0
+                    : 1);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(answer[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(checker, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(said, std::to_string(IE_OPEN) + " " + pty.slave +
+                        " ist gesperrt, aber kein Programm hat es belegt: den Adapter ab- und "
+                        "wieder anstecken oder das Programm neu starten, das die Schnittstelle "
+                        "bereitstellt; ein hart beendeter revuvodi kann sie so hinterlassen");
 }
 
 TEST_F(CommReason, NamesThatLeadNowhere)

@@ -103,21 +103,23 @@ TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
 
     // The EIB-side adapter is cabled to COM1; the rest goes through the menu's commands.
     std::vector<WPARAM> commands = {IDM_PARAMS, IDM_SEND_EIB, IDM_CONFIG, IDM_SEND_PC, IDM_EXIT};
-    // Each command runs its modal dialog to the end before the next is chosen: while a
-    // dialog runs, the main window is disabled.
-    std::function<void(std::size_t)> next = [&](std::size_t i) {
+    // Each command runs its modal dialog to the end before the next is chosen: the next one
+    // waits until the dialog before it has opened and, with the main window enabled again,
+    // has ended. The first waits for the interface dialog of the start.
+    std::function<void(std::size_t, std::size_t)> next = [&](std::size_t i, std::size_t opened) {
         if (i >= commands.size() || !IsWindow(mainWindow))
             return;
-        if (!IsWindowEnabled(mainWindow)) {
-            QTimer::singleShot(50, [&, i] { next(i); });
+        if (person.seen.size() < opened || !IsWindowEnabled(mainWindow)) {
+            QTimer::singleShot(20, [&, i, opened] { next(i, opened); });
             return;
         }
         if (commands[i] == IDM_CONFIG)
             person.port = 2; // recabled: the PC-side adapter on COM2
+        std::size_t withItsDialog = person.seen.size() + 1;
         PostMessage(mainWindow, WM_COMMAND, commands[i], 0);
-        QTimer::singleShot(200, [&, i] { next(i + 1); });
+        QTimer::singleShot(0, [&, i, withItsDialog] { next(i + 1, withItsDialog); });
     };
-    QTimer::singleShot(300, [&] { next(0); });
+    QTimer::singleShot(0, [&] { next(0, 1); });
     ASSERT_TRUE(runProgramUntilQuit(60000)) << "the commissioning did not finish in time";
 
     EXPECT_EQ(person.ends, (std::vector<std::string>{EibConfiguredText, ConnectedText}));

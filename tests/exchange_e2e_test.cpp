@@ -18,6 +18,7 @@
 #include "program_fixture.h"
 #include "settings/current_settings.h"
 #include "sim_process.h"
+#include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/program_handles.h"
 
@@ -65,8 +66,7 @@ class ExchangeEndToEnd : public testing::Test
     void TearDown() override
     {
         PlatformSetMessageBoxHook(nullptr);
-        std::string clean = "rm -rf '" + lineDir + "'";
-        std::system(clean.c_str());
+        removeTree(lineDir);
     }
 
     // COM1 leads to the adapter's pseudo-terminal, as a user would map a real port.

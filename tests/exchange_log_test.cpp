@@ -74,7 +74,7 @@ class ExchangeLog : public testing::Test
         CloseComm(id);
         PlatformAttachMemoryComm("COM1", nullptr);
         PlatformSetProfilePath(nullptr);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        removeTree(folder);
     }
 
     // One byte per call, as the exchange sends.

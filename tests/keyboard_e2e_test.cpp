@@ -32,9 +32,14 @@
 namespace
 {
 
-// The dialog whose control has the keyboard, or nullptr.
+// The dialog whose control has the keyboard, or nullptr. The window system activates a
+// dialog when it gets round to it, on a busy machine long after the dialog was shown: until
+// then keys would go to the window behind it.
 HWND keyedDialog()
 {
+    QWidget* keys = QApplication::focusWidget();
+    if (keys == nullptr || keys->window() != QApplication::activeWindow())
+        return nullptr;
     HWND focus = GetFocus();
     return GetDlgCtrlID(focus) != 0 ? GetParent(focus) : nullptr;
 }
@@ -257,10 +262,12 @@ TEST_F(KeyboardCommissioning, AClickOnTheMainWindowAfterABarButtonLeavesTheKeysW
                          focusedAfter = focusId();
                          press(Qt::Key_Escape);
                      }});
+    // No second dialog: the main window has the keys again, and the program ends.
+    steps.push_back({"the main window again", mainKeyed,
+                     [] { PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0); }});
     steps.push_back({"nothing", [] { return false; }, [] {}});
     ASSERT_EQ(createMainWindow(instanceHandle), 1);
-    QTimer::singleShot(3000, [] { PostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0); });
-    runUntilQuit(20000);
+    EXPECT_TRUE(runUntilQuit(20000)) << "still waiting for " << steps.front().waitsFor;
     EXPECT_EQ(clicks, 1) << "the dialog opened once";
     ASSERT_NE(activeAfter, nullptr);
     EXPECT_NE(activeAfter,

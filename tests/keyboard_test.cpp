@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,6 +59,14 @@ class Keyboard : public testing::Test
     bool stepsDone = false;
     static inline int currentRun = 0;
 
+    static constexpr qint64 readyDeadlineMs = 20000;
+    static QElapsedTimer started()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }
+
     static void SetUpTestSuite() { instanceHandle = PlatformInstance(); }
 
     void SetUp() override
@@ -69,7 +78,7 @@ class Keyboard : public testing::Test
             if (dialog == nullptr) {
                 dialog = shown;
                 int run = ++currentRun;
-                QTimer::singleShot(0, [this, run] { runStep(run, 0, 0); });
+                QTimer::singleShot(0, [this, run] { runStep(run, 0, started()); });
             }
         });
     }
@@ -82,14 +91,34 @@ class Keyboard : public testing::Test
         PlatformProcessEvents(0);
     }
 
-    // Before a step: the window system has given some window the keyboard.
-    void runStep(int run, std::size_t next, int waited)
+    // The window a person would be typing into now: a message box on screen, else the newest
+    // of the test's dialogs still shown; nullptr when none is.
+    QWidget* windowInFront() const
+    {
+        if (QMessageBox* box = shownBox())
+            return box;
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+            if (IsWindow(*it) && IsWindowVisible(*it) && PlatformWidget(*it) != nullptr)
+                return PlatformWidget(*it)->window();
+        }
+        return nullptr;
+    }
+
+    // Before a step: the window system has given the window in front the keyboard. It does
+    // so when it gets round to it, which on a busy machine may be long after the window was
+    // shown; a key sent before would go to the window behind. Past the deadline the step runs
+    // all the same, and what it checks fails.
+    void runStep(int run, std::size_t next, QElapsedTimer waited)
     {
         if (run != currentRun)
             return;
-        bool ready = QApplication::activeWindow() != nullptr && keyboard() != nullptr;
-        if (!ready && waited < 2000) {
-            QTimer::singleShot(10, [this, run, next, waited] { runStep(run, next, waited + 10); });
+        QWidget* front = windowInFront();
+        QWidget* keys = keyboard();
+        bool ready = front != nullptr ? QApplication::activeWindow() == front && keys != nullptr &&
+                                            keys->window() == front
+                                      : QApplication::activeWindow() != nullptr && keys != nullptr;
+        if (!ready && !waited.hasExpired(readyDeadlineMs)) {
+            QTimer::singleShot(10, [this, run, next, waited] { runStep(run, next, waited); });
             return;
         }
         if (next >= steps.size()) {
@@ -97,7 +126,7 @@ class Keyboard : public testing::Test
             return;
         }
         steps[next]();
-        QTimer::singleShot(60, [this, run, next] { runStep(run, next + 1, 0); });
+        QTimer::singleShot(60, [this, run, next] { runStep(run, next + 1, started()); });
     }
 
     // Runs the steps in the dialog that the call opens; a dialog still open after them is

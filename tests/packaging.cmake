@@ -13,3 +13,15 @@ add_test(NAME spdx_script_test COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/spdx_test.
 # (scripts/spdx puts it there). Skipped outside a git checkout.
 add_test(NAME spdx_headers COMMAND ${CMAKE_SOURCE_DIR}/scripts/spdx --check)
 set_tests_properties(spdx_headers PROPERTIES SKIP_RETURN_CODE 77)
+
+# The desktop entry's StartupWMClass against the class of the running program's windows, on
+# an Xvfb of the test's own (skipped without Xvfb and xprop).
+add_test(NAME desktop_entry_wm_class
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktop_entry_test.sh $<TARGET_FILE:revuvodi>
+                 ${CMAKE_SOURCE_DIR}/packaging/io.github.revuvodi.Revuvodi.desktop)
+set_tests_properties(desktop_entry_wm_class PROPERTIES SKIP_RETURN_CODE 77)
+
+# The manual page and its German version name the same options, reasons, files, environment
+# variables and exit statuses, and every option of revuvodi --help.
+revuvodi_add_test(man_pages_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/man_pages_test.cpp)
+add_dependencies(man_pages_test revuvodi)

@@ -52,7 +52,7 @@ class PortFailure : public testing::Test
     {
         PlatformSetDialogHook(nullptr);
         PlatformSetProfilePath(nullptr);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        removeTree(folder);
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(PortFailure, MissingDeviceShowsWhyOnScreenOnStderrAndInTheLog)
     runPcSideExchange();
     std::string said = testing::internal::GetCapturedStderr();
 
-    std::string reasonUtf8 = device + " ist nicht vorhanden";
+    std::string reasonUtf8 = device + " ist nicht vorhanden: Kabel prüfen, siehe revuvodi --ports";
     EXPECT_EQ(shownText.toStdString(), "kann COM2 nicht öffnen\n" + reasonUtf8);
     // Qt's offscreen platform may say things of its own on stderr; ours is one line.
     EXPECT_EQ(said.find("revuvodi: "), said.rfind("revuvodi: ")) << said;

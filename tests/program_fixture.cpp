@@ -90,6 +90,16 @@ HWND createOwnerWindow(DWORD style)
                         PlatformInstance(), nullptr);
 }
 
+bool processEventsUntil(const std::function<bool()>& condition, int deadlineMs)
+{
+    for (int waited = 0; !condition(); waited += 10) {
+        if (waited >= deadlineMs)
+            return false;
+        PlatformProcessEvents(10);
+    }
+    return true;
+}
+
 void destroyMainWindow(HWND& window)
 {
     if (window != nullptr && IsWindow(window)) {

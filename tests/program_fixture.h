@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/windows.h"
@@ -35,6 +36,10 @@ void seedExchangeSettings();
 // A top-level window of a class with the default procedure, to own dialogs and message
 // boxes; style WS_VISIBLE shows it.
 HWND createOwnerWindow(DWORD style);
+
+// Runs the program's message loop until the condition holds, or for `deadlineMs` at most;
+// whether it holds. For what the window system does in its own time, as activation.
+bool processEventsUntil(const std::function<bool()>& condition, int deadlineMs = 20000);
 
 // Destroys a main window, if it is still there, and takes the quit message its destruction
 // posts, so that later message loops do not see it; the handle is then null.

@@ -28,12 +28,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_process.h"
 #include "test_files.h"
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
 
 // Root in a mount namespace of this test's own may mount a small tmpfs and read-only binds.
 bool canMount()
@@ -66,27 +65,16 @@ struct Program {
         err = pipeFds[0];
     }
 
-    // Reads standard error until text appears or the time is up; true when it appeared.
-    bool waitFor(const std::string& text, std::chrono::milliseconds limit)
-    {
-        const auto end = Clock::now() + limit;
-        while (said.find(text) == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd p{err, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                continue;
-            char chunk[512];
-            ssize_t n = read(err, chunk, sizeof chunk);
-            if (n <= 0)
-                return false;
-            said.append(chunk, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
     bool running() { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // What it has written so far, without waiting for more.
+    void readWhatIsThere()
+    {
+        pollfd p{err, POLLIN, 0};
+        char chunk[512];
+        for (ssize_t n; poll(&p, 1, 0) > 0 && (n = read(err, chunk, sizeof chunk)) > 0;)
+            said.append(chunk, static_cast<std::size_t>(n));
+    }
 
     // What it wrote before it ended.
     void drain()
@@ -264,17 +252,16 @@ TEST_F(ProgramHostile, StartsEndsAndLeavesEverythingAsItWas)
             before.push_back(PathSeen::of(folder + "/" + name));
 
         Program program;
-        const auto start = Clock::now();
         program.start(path);
         ASSERT_GT(program.pid, 0);
+        EXPECT_TRUE(waitUntilInItsLoop(program.pid)) << "it does not come up";
+        // Said while it starts: there before it waits for the user.
+        program.readWhatIsThere();
         if (c.saysRead) {
-            EXPECT_TRUE(program.waitFor("nicht gelesen", std::chrono::milliseconds(1000)))
-                << "no word within a second: " << program.said;
-            EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
-        } else {
-            program.waitFor("\x01", std::chrono::milliseconds(1000));
+            EXPECT_NE(program.said.find("nicht gelesen"), std::string::npos)
+                << "no word at the start: " << program.said;
         }
-        EXPECT_TRUE(program.running()) << "it runs after a second";
+        EXPECT_TRUE(program.running()) << "it runs once it has come up";
         EXPECT_EQ(program.end(), 0) << "SIGTERM ends it";
 
         EXPECT_EQ(occurrences(program.said, "nicht gelesen"), c.saysRead ? 1 : 0) << program.said;

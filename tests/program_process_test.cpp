@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "test_files.h"
 
 namespace
@@ -72,9 +73,6 @@ class ProgramProcess : public testing::Test
     {
         return readAll(profile).find(line) != std::string::npos;
     }
-
-    // Waits until the program has written its profile or the time is up.
-    static void settle() { usleep(1500000); }
 };
 
 TEST_F(ProgramProcess, SigtermSavesTheSettingsAndExitsWithZero)
@@ -82,7 +80,7 @@ TEST_F(ProgramProcess, SigtermSavesTheSettingsAndExitsWithZero)
     write("[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nS27=4\r\nS28=2\r\nISDN_NR=012 345\r\n");
     ProgramCopy copy;
     copy.start(profile);
-    settle();
+    EXPECT_TRUE(waitUntilInItsLoop(copy.pid));
     EXPECT_EQ(copy.end(), 0);
     EXPECT_TRUE(contains("STYLE=5\r\n")) << readAll(profile);
     EXPECT_TRUE(contains("DISPSTYLE=0\r\n"));
@@ -97,14 +95,14 @@ TEST_F(ProgramProcess, TwoCopiesRunAndEachSavesWhenItEnds)
     write("[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nDISPSTYLE=0\r\n");
     ProgramCopy first;
     first.start(profile);
-    settle();
+    EXPECT_TRUE(waitUntilInItsLoop(first.pid));
     // The second copy starts with the small buttons.
     std::string text = readAll(profile);
     text.replace(text.find("DISPSTYLE=0"), 11, "DISPSTYLE=1");
     write(text);
     ProgramCopy second;
     second.start(profile);
-    settle();
+    EXPECT_TRUE(waitUntilInItsLoop(second.pid));
     ASSERT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy still runs";
     ASSERT_EQ(waitpid(second.pid, nullptr, WNOHANG), 0) << "the second copy runs beside it";
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -67,9 +68,9 @@ struct ProgramRun {
 };
 
 // Runs the program with these arguments, no display in its environment, its exchange log
-// under `state`; sends `signal` after `signalAfterMs` when asked.
+// under `state`; sends `signal` once `signalWhen` holds (or after 60 s) when asked.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& state,
-                      int signal = 0, int signalAfterMs = 0)
+                      int signal = 0, const std::function<bool()>& signalWhen = nullptr)
 {
     std::string out = state + "/stdout", err = state + "/stderr";
     pid_t pid = fork();
@@ -93,7 +94,8 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         _exit(127);
     }
     if (signal != 0) {
-        usleep(static_cast<useconds_t>(signalAfterMs) * 1000);
+        for (int i = 0; i < 6000 && !signalWhen(); ++i)
+            usleep(10000);
         kill(pid, signal);
     }
     int status = 0;
@@ -141,7 +143,7 @@ class SendCommand : public testing::Test
     {
         PlatformSetMessageBoxHook(nullptr);
         PlatformSetProfilePath(nullptr);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        removeTree(folder);
     }
 
     // The settings both ways of running read: port, speed, the PC side's number, timers and
@@ -157,11 +159,12 @@ class SendCommand : public testing::Test
             << "[SerialDevices]\r\nCOM1=" << device << "\r\n";
     }
 
-    ProgramRun send(const std::string& side, int signal = 0, int afterMs = 0)
+    ProgramRun send(const std::string& side, int signal = 0,
+                    const std::function<bool()>& signalWhen = nullptr)
     {
         std::string state = folder + "/cli-state";
-        std::system(("mkdir -p '" + state + "'").c_str());
-        return runProgram({"--profile", profile, "--send", side}, state, signal, afterMs);
+        std::filesystem::create_directories(state);
+        return runProgram({"--profile", profile, "--send", side}, state, signal, signalWhen);
     }
     std::string cliLog() { return readAll(folder + "/cli-state/revuvodi/exchange.log"); }
 };
@@ -352,7 +355,9 @@ TEST_F(SendCommand, SignalsCloseThePortAndEndWithTheirStatus)
         ASSERT_TRUE(adapter.start({"--dial", "silent"}));
         writeProfile(adapter.slave);
         std::remove((folder + "/cli-state/revuvodi/exchange.log").c_str());
-        ProgramRun run = send("pc", c.signal, 2000);
+        ProgramRun run = send("pc", c.signal, [&adapter] {
+            return adapter.received().find("ATD012 345\n") != std::string::npos;
+        });
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         std::string log = cliLog();
         EXPECT_NE(log.find("-> ATD012 345\\n"), std::string::npos) << log;
@@ -377,8 +382,10 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
 
     ProgramRun mapped = runProgram({"--profile", profile, "--map", "com2=" + missing}, state);
     EXPECT_EQ(mapped.status, 0) << mapped.err;
+    const std::string notPresent = missing + " ist nicht vorhanden: Kabel pr\xC3\xBC"
+                                             "fen";
     EXPECT_EQ(mapped.out, "COM2 = " + missing + ", eingetragen in " + profile +
-                              "\nZustand: " + missing + " ist nicht vorhanden\n");
+                              "\nZustand: " + notPresent + ", siehe revuvodi --ports\n");
     std::string text = readAll(profile);
     EXPECT_NE(text.find("[ZELK_REVUVODI]\r\nCOM=COM1\r\n"), std::string::npos)
         << "the rest of the file as it was";
@@ -390,8 +397,7 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
     ASSERT_GE(shown.size(), 5u) << ports.out;
     EXPECT_EQ(shown[0], "Profil: " + profile);
     EXPECT_EQ(shown[1], "COM1 = " + adapter.slave + " ([SerialDevices]): nutzbar");
-    EXPECT_EQ(shown[2],
-              "COM2 = " + missing + " ([SerialDevices]): " + missing + " ist nicht vorhanden");
+    EXPECT_EQ(shown[2], "COM2 = " + missing + " ([SerialDevices]): " + notPresent);
     EXPECT_EQ(shown[3].rfind("COM3 = /dev/ttyS2 (Voreinstellung): ", 0), 0u) << shown[3];
 
     const struct {

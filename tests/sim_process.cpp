@@ -19,6 +19,7 @@
 #include "platform/testhooks.h"
 #include "program_fixture.h"
 #include "resources/resource_ids.h"
+#include "test_files.h"
 #include "ui/program_handles.h"
 
 namespace
@@ -182,7 +183,7 @@ AdaptersOnOneLine::~AdaptersOnOneLine()
     eibSide.stop();
     pcSide.stop();
     if (!lineDir.empty())
-        std::system(("rm -rf '" + lineDir + "'").c_str());
+        removeTree(lineDir);
 }
 
 void SimProcess::stop()
