@@ -21,6 +21,8 @@ void nameExchangeFields(HWND dialog)
     PlatformSetAccessibleName(GetDlgItem(dialog, ReplyField), ReplyFieldName);
     PlatformSetAccessibleName(GetDlgItem(dialog, GaugeControl), GaugeName);
     PlatformSetAccessibleName(GetDlgItem(dialog, StatusField), StatusFieldName);
+    // The status line is said as it changes, without taking the focus from the button.
+    PlatformAnnounceTextChanges(GetDlgItem(dialog, StatusField));
 }
 
 } // namespace

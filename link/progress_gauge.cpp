@@ -9,16 +9,20 @@ namespace
 {
 
 const char missingBitmapText[] = "no bm";
+// What the bar shows, in words, for a screen reader: the colours say it on the screen.
+const char RunningText[] = "l\xE4uft";
+const char FailedText[] = "fehlgeschlagen";
+const char SucceededText[] = "fertig";
 
 } // namespace
 
 GaugeLook gaugeLookFor(short value)
 {
     if (value < -100)
-        return {"k4", 100 / 5 + 1};
+        return {"k4", 100 / 5 + 1, SucceededText};
     if (value <= -2)
-        return {"k3", 100 / 5 + 1};
-    return {"k2", value / 5 + 1};
+        return {"k3", 100 / 5 + 1, FailedText};
+    return {"k2", value / 5 + 1, RunningText};
 }
 
 short gaugeValueFor(const AtExchange& exchange)
@@ -54,8 +58,10 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     }
     if (!picture)
         return;
-    // A screen reader reads the gauge as the cells it shows coloured.
+    // A screen reader reads the gauge as the share of its cells shown coloured, and what the
+    // colour means.
     PlatformSetProgressValue(request->hwndItem, look.coloured, GaugeCells);
+    PlatformSetProgressMeaning(request->hwndItem, look.meaning);
     // The empty cells follow the coloured ones; all of them when the tile did not draw.
     int first = drawn == BitmapDrawn ? look.coloured : 0;
     cells.x += GaugeCellWidth * first;

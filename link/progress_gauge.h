@@ -9,8 +9,9 @@ constexpr int GaugeCellWidth = 16;
 
 // Which tile a gauge value shows, and up to which cell index (exclusive) it is coloured.
 struct GaugeLook {
-    LPCSTR tile;  // "k2" progress, "k3" failure, "k4" success
-    int coloured; // cells 0 .. coloured-1 show the tile, the rest up to 21 the empty "k1"
+    LPCSTR tile;    // "k2" progress, "k3" failure, "k4" success
+    int coloured;   // cells 0 .. coloured-1 show the tile, the rest up to 21 the empty "k1"
+    LPCSTR meaning; // what a screen reader says the bar shows: "läuft", "fehlgeschlagen", "fertig"
 };
 
 GaugeLook gaugeLookFor(short value);

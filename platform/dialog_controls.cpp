@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -301,9 +300,7 @@ void showText(PlatformWindow* control)
     case ControlKind::RadioButton:
         static_cast<QAbstractButton*>(widget)->setText(shownLines(text, false));
         break;
-    case ControlKind::GroupBox:
-        static_cast<QGroupBox*>(widget)->setTitle(shownLines(text, false));
-        break;
+    case ControlKind::GroupBox: platformSetGroupBoxTitle(widget, shownLines(text, false)); break;
     case ControlKind::Static: {
         auto* label = static_cast<QLabel*>(widget);
         QString shown = shownLines(text, true);
@@ -452,7 +449,7 @@ void platformLinkControls(PlatformWindow* dialog)
         if (control->control == ControlKind::GroupBox)
             widget->lower();
     }
-    platformNameUnlabelledControls(dialog);
+    platformLabelControls(dialog);
 }
 
 void platformSendDrawItem(PlatformWindow* control, UINT action)
@@ -503,6 +500,7 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
             platformSendDrawItem(control, ODA_DRAWENTIRE);
         else
             showText(control);
+        platformAccessibleTextChanged(control);
         return TRUE;
     case WM_GETTEXT:
         return CopyTextInto(controlText(control), reinterpret_cast<LPSTR>(lParam),

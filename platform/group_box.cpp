@@ -4,7 +4,7 @@
 #include "platform/group_box.h"
 
 #include <QFontMetrics>
-#include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 
@@ -16,12 +16,21 @@ namespace
 
 constexpr int TitleGap = 2; // the frame line stops this far before and after the title
 
-class TitledGroupBox : public QGroupBox
+// A label to Qt only for its buddy: it paints itself and shows no label text, so it has no
+// mnemonic of Qt's.
+class TitledGroupBox : public QLabel
 {
   public:
-    explicit TitledGroupBox(QWidget* parent) : QGroupBox(parent)
+    explicit TitledGroupBox(QWidget* parent) : QLabel(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title)
+    {
+        title_ = title;
+        update();
     }
 
   protected:
@@ -48,6 +57,9 @@ class TitledGroupBox : public QGroupBox
         style()->drawItemText(&painter, text, flags, palette(), isEnabled(), shown,
                               QPalette::WindowText);
     }
+
+  private:
+    QString title_;
 };
 
 } // namespace
@@ -55,4 +67,16 @@ class TitledGroupBox : public QGroupBox
 QWidget* platformMakeGroupBox(QWidget* parent)
 {
     return new TitledGroupBox(parent);
+}
+
+void platformSetGroupBoxTitle(QWidget* box, const QString& title)
+{
+    if (auto* titled = dynamic_cast<TitledGroupBox*>(box))
+        titled->setTitle(title);
+}
+
+QString platformGroupBoxTitle(const QWidget* box)
+{
+    const auto* titled = dynamic_cast<const TitledGroupBox*>(box);
+    return titled ? titled->title() : QString();
 }

@@ -139,6 +139,8 @@ void platformActivationChanged(QWidget* top)
             popup.activeAt = nextTick();
     }
     PlatformWindow* window = platformWindowOf(top);
+    if (window != nullptr && window->alive)
+        platformAccessibleActivated(window);
     if (window == nullptr || !window->alive || !window->disabled)
         return;
     // Not from inside the window system's own activation change.

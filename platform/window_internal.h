@@ -65,9 +65,13 @@ struct PlatformWindow {
     // the same bytes again is nothing to do.
     QString shownText;
     int shownRevision = -1;
-    // An owner-drawn button that shows a progress: what assistive technology reads of it.
-    int progressValue = 0;
+    // What assistive technology reads of it beyond what it shows (accessible.cpp).
+    int progressValue = 0;    // an owner-drawn button that shows a progress
     int progressMaximum = -1; // none: not a progress bar
+    QString progressMeaning;
+    PlatformWindow* label = nullptr; // the static or group box that names a control
+    bool namedByProgram = false;     // PlatformSetAccessibleName: no label then
+    bool announcesText = false;      // a status field: its new texts are announced
 
     // Dialogs
     bool ended = false;
@@ -166,9 +170,13 @@ bool platformSelectMenuBar(QWidget* bar);
 
 // Assistive technology: Qt's accessibility interfaces for our windows (accessible.cpp)
 void platformInstallAccessibility();
-// Fields that show no text of their own take the name of their label (after the controls
-// are made and placed).
-void platformNameUnlabelledControls(PlatformWindow* dialog);
+// The dialog's labels, descriptions and radio groups as a screen reader reads them (after
+// the controls are made and placed).
+void platformLabelControls(PlatformWindow* dialog);
+// A control was given a new text (WM_SETTEXT that changed it).
+void platformAccessibleTextChanged(PlatformWindow* control);
+// A top-level window became active: what it has still to announce is said now.
+void platformAccessibleActivated(PlatformWindow* window);
 
 // Painting
 void platformPaintNow(PlatformWindow* window);

@@ -4,6 +4,8 @@
 #include "program/exchange_observers.h"
 
 #include "link/exchange_host.h"
+#include "link/exchange_record.h"
+#include "platform/windows.h"
 #include "program/exchange_log.h"
 
 namespace
@@ -19,9 +21,22 @@ void exchangeNoted(const ExchangeOutcome&, LPCSTR text)
     noteExchangeLog(text);
 }
 
+// The end of an exchange that ran, said to a screen reader in the window that is active: the
+// exchange dialog, which shows it, or after a cancel the main window the dialog leaves. One
+// that could not start says so in its own message box or dialog.
+void announceExchangeEnd(const ExchangeOutcome& outcome)
+{
+    if (outcome.kind == PortNotOpened || outcome.kind == PortNotConfigured ||
+        outcome.kind == NumberMissing)
+        return;
+    char said[sizeof outcome.endText + sizeof outcome.detail];
+    PlatformAnnounce(nullptr, describeOutcome(outcome, said, sizeof said));
+}
+
 void exchangeEnded(const ExchangeOutcome& outcome, const ExchangeSettingsUsed&)
 {
     endExchangeLog(outcome);
+    announceExchangeEnd(outcome);
 }
 
 } // namespace

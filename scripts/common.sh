@@ -10,8 +10,11 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulka
                 librsvg2-bin)
 run_packages=("${build_packages[@]}" fonts-liberation fonts-dejavu-core xvfb xauth scrot
               libgtest-dev libgmock-dev qt6-translations-l10n)
+# The screen reader's view (tests/screen_reader.sh): the accessibility bus in a D-Bus session
+# of its own, read with Debian's python through AT-SPI's GObject bindings, keys from xdotool.
 packages=("${run_packages[@]}" libbenchmark-dev clang libclang-rt-14-dev dpkg-dev
-          lintian desktop-file-utils appstream poppler-utils x11-utils weston qt6-wayland)
+          lintian desktop-file-utils appstream poppler-utils x11-utils
+          at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0 xdotool weston qt6-wayland)
 
 ensure_packages() {
     local missing=()

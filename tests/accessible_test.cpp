@@ -86,6 +86,7 @@ struct ControlCase {
     int id;
     QAccessible::Role role;
     const char* name; // UTF-8
+    int label = 0;    // the control that labels it
 };
 
 struct DialogCase {
@@ -94,7 +95,16 @@ struct DialogCase {
     const char* caption;
     int focused;
     std::vector<ControlCase> controls;
+    std::vector<int> hidden; // decorations left out of the tree
 };
+
+bool relates(QAccessibleInterface* from, QAccessibleInterface* to, QAccessible::Relation kind)
+{
+    for (const auto& relation : from->relations(kind))
+        if (relation.first == to && relation.second == kind)
+            return true;
+    return false;
+}
 
 const char* const BarNames[] = {
     "Konfiguration",
@@ -183,9 +193,10 @@ TEST_F(Accessible, PressingAPaintedButtonRunsItsCommand)
     EXPECT_FALSE(parameters->state().disabled);
 }
 
-// Every control of every dialog: its role and name, the focused one, and no control without
-// a name but the decorative frames.
-TEST_F(Accessible, EveryDialogControlHasItsRoleAndName)
+// Every control of every dialog: its role, its name and the label it reads as labelled by
+// (which reads as the label for it), the focused one; the decorations are not in the tree and
+// every other control has a name.
+TEST_F(Accessible, EveryDialogControlHasItsRoleNameAndLabel)
 {
     writeProfile("");
     copyField(CurrentSettings.portName, "COM2");
@@ -195,34 +206,40 @@ TEST_F(Accessible, EveryDialogControlHasItsRoleAndName)
          "Konfiguration ",
          103,
          {
-             {103, QAccessible::EditableText, "Nummer des am PC angeschlossenen Trivo21"},
+             {103, QAccessible::EditableText, "Nummer des am PC angeschlossenen Trivo21", 306},
              {3, QAccessible::Button, "Hilfe"},
              {2, QAccessible::Button, "Cancel"},
              {1, QAccessible::Button, "OK"},
              {301, QAccessible::Grouping, "Schnittstelle"},
-             {101, QAccessible::List, "Schnittstelle"},
-             {102, QAccessible::List, "Baudrate"},
+             {101, QAccessible::SpinBox, "Schnittstelle", 301},
+             {102, QAccessible::SpinBox, "Baudrate"},
              {888, QAccessible::Graphic,
               "Acht Schiebeschalter auf rotem Grund, Schalter 4 und 8 in der Gegenstellung"},
              {889, QAccessible::Graphic,
               "Drehschalter der Steuer-Box zwischen \"Aus\" und \"Ein\", auf \"Ein\""},
              {404, QAccessible::StaticText, "Für EIB immer 9600 Baud."},
-         }},
+             {903, QAccessible::StaticText, "Schalterstellungen beider Trivo21"},
+         },
+         {}},
         {"Parameter",
          parameterDialogProc,
          "Parameter-Einstellungen ",
          105,
          {
-             {105, QAccessible::EditableText, "Netzgruppe bzw. Vorwahl"},
-             {101, QAccessible::EditableText, "Anschluss-Nr. (MSN)"},
-             {102, QAccessible::List, "Auflegen (kein Daten-Transfer)"},
-             {103, QAccessible::List, "Bereitschaft Beenden"},
-             {104, QAccessible::ComboBox, "Name der Konfiguration"},
+             {105, QAccessible::EditableText, "Netzgruppe bzw. Vorwahl", 106},
+             {101, QAccessible::EditableText, "Anschluss-Nr. (MSN)", 107},
+             {102, QAccessible::SpinBox, "Auflegen (kein Daten-Transfer)", 201},
+             {103, QAccessible::SpinBox, "Bereitschaft Beenden", 204},
+             {104, QAccessible::ComboBox, "Name der Konfiguration", 108},
              {3, QAccessible::Button, "Löschen"},
              {205, QAccessible::Grouping, "Bereitschaftsbetrieb"},
-             {109, QAccessible::RadioButton, "bei Rückruf:  direkt Anrufernummer wählen"},
+             {208, QAccessible::StaticText, "ISDN-Nummer des Trivo21 beim EIB-Bus"},
+             {109, QAccessible::RadioButton, "bei Rückruf:  direkt Anrufernummer wählen", 205},
+             {111, QAccessible::RadioButton, "bei Rückruf:  00 voranstellen (TrivoEIB an TVA)",
+              205},
              {112, QAccessible::CheckBox, "MSN abschalten (Gerät an TVA angeschlossen)"},
-         }},
+         },
+         {}},
         {"About",
          infoDialogProc,
          "Informationen zu Trivo21",
@@ -232,19 +249,24 @@ TEST_F(Accessible, EveryDialogControlHasItsRoleAndName)
              {106, QAccessible::Graphic, "Logo der ZELK GmbH"},
              {116, QAccessible::StaticText, "Konfiguration des Trivo21 für EIB-Betrieb"},
              {107, QAccessible::StaticText, "Version 1.3N"},
-             {102, QAccessible::Border, ""},
-         }},
+         },
+         {101, 102, 103, 104, 105, 118, 119}},
         {"Hilfe",
          infoDialogProc,
          "Vorgehensweise bei der Inbetriebnahme",
          1,
          {
              {1, QAccessible::Button, "OK"},
-             {108, QAccessible::Grouping, "1. Einstellen der Konfiguration der PC-Seite"},
+             {108, QAccessible::StaticText, "1. Einstellen der Konfiguration der PC-Seite"},
              {104, QAccessible::StaticText,
               "Mit dem mitgelieferten Kabel kann dieser Trivo21 nun an den EIB-Buskoppler "
               "angeschlossen werden."},
-         }},
+             {106, QAccessible::StaticText,
+              "Mit dem Menü-Punkt \"Durchführen/Konfiguration zum TA ... senden\" wird nun der "
+              "zweite Trivo21 konfiguriert und anschliessend wird die Verbindung zum EIB-Bus "
+              "aufgebaut."},
+         },
+         {}},
     };
     for (const DialogCase& c : dialogs) {
         SCOPED_TRACE(c.templateName);
@@ -259,10 +281,10 @@ TEST_F(Accessible, EveryDialogControlHasItsRoleAndName)
         for (QAccessibleInterface* child : childrenOf(node)) {
             ASSERT_NE(child, nullptr);
             EXPECT_NE(child->role(), QAccessible::NoRole);
-            if (child->role() != QAccessible::Border) {
-                EXPECT_FALSE(nameOf(child).empty())
-                    << "a control of role " << child->role() << " without a name";
-            }
+            EXPECT_NE(child->role(), QAccessible::Border);
+            EXPECT_FALSE(nameOf(child).empty())
+                << "a control of role " << child->role() << " without a name";
+            EXPECT_EQ(child->parent(), node);
         }
         for (const ControlCase& control : c.controls) {
             SCOPED_TRACE(control.id);
@@ -271,6 +293,18 @@ TEST_F(Accessible, EveryDialogControlHasItsRoleAndName)
             EXPECT_GE(node->indexOfChild(child), 0) << "not in the dialog's tree";
             EXPECT_EQ(child->role(), control.role);
             EXPECT_EQ(nameOf(child), control.name) << "[" << nameOf(child) << "]";
+            if (control.label != 0) {
+                QAccessibleInterface* label = accessibleOf(GetDlgItem(dialog, control.label));
+                EXPECT_TRUE(relates(child, label, QAccessible::Label));
+                EXPECT_TRUE(relates(label, child, QAccessible::Labelled));
+            } else {
+                EXPECT_TRUE(child->relations(QAccessible::Label).isEmpty());
+            }
+        }
+        for (int id : c.hidden) {
+            QAccessibleInterface* decoration = accessibleOf(GetDlgItem(dialog, id));
+            ASSERT_NE(decoration, nullptr) << id;
+            EXPECT_EQ(node->indexOfChild(decoration), -1) << id;
         }
         QAccessibleInterface* focused = accessibleOf(GetDlgItem(dialog, c.focused));
         EXPECT_EQ(node->focusChild(), focused)
@@ -280,9 +314,9 @@ TEST_F(Accessible, EveryDialogControlHasItsRoleAndName)
     }
 }
 
-// States and values the controls show: the checked radio button, the ticked box, the item
-// in view of a list.
-TEST_F(Accessible, ChecksAndTheItemInViewAreRead)
+// States and values the controls show: the checked radio button and its place in its group,
+// the ticked box, the text in view of a list as the value of a spin box, scrolled or chosen.
+TEST_F(Accessible, ChecksPlacesAndTheItemInViewAreRead)
 {
     writeProfile("CURRPAR=Halle\r\nPARA000=Halle\r\nHalle=X1 2 N012 M345 T11\r\n");
     copyField(CurrentSettings.portName, "COM3");
@@ -291,25 +325,35 @@ TEST_F(Accessible, ChecksAndTheItemInViewAreRead)
     EXPECT_FALSE(accessibleOf(GetDlgItem(parameters, 109))->state().checked);
     EXPECT_TRUE(accessibleOf(GetDlgItem(parameters, 110))->state().checked);
     EXPECT_TRUE(accessibleOf(GetDlgItem(parameters, 112))->state().checked);
+    const char* const places[] = {"1 von 3", "2 von 3", "3 von 3"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(accessibleOf(GetDlgItem(parameters, 109 + i))
+                      ->text(QAccessible::Description)
+                      .toStdString(),
+                  places[i]);
     DestroyWindow(parameters);
 
     HWND dialog = CreateDialog(instanceHandle, "Konfiguration", nullptr, interfaceDialogProc);
     ASSERT_NE(dialog, nullptr);
     QAccessibleInterface* ports = accessibleOf(GetDlgItem(dialog, 101));
-    ASSERT_EQ(ports->childCount(), 1);
-    QAccessibleInterface* item = ports->child(0);
-    EXPECT_EQ(item->role(), QAccessible::ListItem);
-    EXPECT_EQ(nameOf(item), "COM3");
-    EXPECT_TRUE(item->state().selected);
-    EXPECT_FALSE(item->state().focused);
+    QAccessibleValueInterface* value = ports->valueInterface();
+    QAccessibleTextInterface* text = ports->textInterface();
+    ASSERT_TRUE(value && text);
+    EXPECT_EQ(ports->childCount(), 0) << "the scroll bar is no part of what it reads";
     EXPECT_EQ(ports->text(QAccessible::Value).toStdString(), "COM3");
+    EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), "COM3");
+    EXPECT_EQ(value->currentValue().toInt(), 2);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 3);
 
     SendDlgItemMessage(dialog, 101, LB_SETTOPINDEX, 0, 0); // scrolled, not chosen
-    EXPECT_EQ(nameOf(item), "COM1");
-    EXPECT_FALSE(item->state().selected);
-    SetFocus(GetDlgItem(dialog, 101));
-    EXPECT_TRUE(processEventsUntil([item] { return item->state().focused; }));
-    EXPECT_EQ(ports->focusChild(), item);
+    EXPECT_EQ(text->text(0, -1).toStdString(), "COM1");
+    EXPECT_EQ(value->currentValue().toInt(), 0);
+    value->setCurrentValue(3); // as the reader may set it
+    EXPECT_EQ(SendDlgItemMessage(dialog, 101, LB_GETTOPINDEX, 0, 0), 3);
+    EXPECT_EQ(ports->text(QAccessible::Value).toStdString(), "COM4");
+    EXPECT_EQ(accessibleOf(GetDlgItem(dialog, 102))->text(QAccessible::Description).toStdString(),
+              "Für EIB immer 9600 Baud.");
     DestroyWindow(dialog);
 }
 
@@ -331,7 +375,8 @@ class AccessibleExchange : public ExchangeTest
 };
 
 // The exchange dialog's fields are named; the gauge is a progress bar whose value is the
-// cells it shows coloured, all the way to the full bar but one.
+// cells it shows coloured, all the way to the full bar but one, and which says what its
+// colour means.
 TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
 {
     open();
@@ -359,10 +404,12 @@ TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(gauge->minimumValue().toInt(), 0);
     EXPECT_EQ(gauge->maximumValue().toInt(), GaugeCells);
+    QAccessibleInterface* bar = accessibleOf(GetDlgItem(dialog, GaugeControl));
     tick(40);
     const int value = gauge->currentValue().toInt();
     EXPECT_GT(value, 1);
     expectGaugeShows(value);
+    EXPECT_EQ(bar->text(QAccessible::Description).toStdString(), "läuft");
     // Focus changes advance the count but draw nothing: the value stays what is shown.
     // Once the dialog is active, focus changes are drawn.
     EXPECT_TRUE(processEventsUntil(
@@ -376,6 +423,8 @@ TEST_F(AccessibleExchange, GaugeIsAProgressBarWithTheCellsShown)
     ASSERT_GT(runToEnd(), 0);
     EXPECT_EQ(gauge->currentValue().toInt(), GaugeCells - 1);
     expectGaugeShows(gauge->currentValue().toInt());
+    EXPECT_EQ(bar->text(QAccessible::Description).toStdString(), "fertig");
+    EXPECT_EQ(bar->text(QAccessible::Value).toStdString(), "fertig");
 }
 
 } // namespace

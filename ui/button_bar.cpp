@@ -74,6 +74,20 @@ void drawText(HDC window, int x, int y, const char* text)
     TextOut(window, x, y, text, static_cast<int>(std::strlen(text)));
 }
 
+// The texts the window shows, for assistive technology: where each stands, in the order a
+// reader says them as the window's name.
+enum ShownText { SetNameText = 1, PortText, MsnText, DialText, StatusText };
+
+void showText(ShownText which, RECT place, const char* text)
+{
+    PlatformSetTextRegion(mainWindow, which, &place, text, which == StatusText ? TR_STATUS : 0);
+}
+
+void hideText(ShownText which)
+{
+    PlatformSetTextRegion(mainWindow, which, nullptr, nullptr, 0);
+}
+
 // The three buttons side by side from the top left; a held one shows its pressed picture.
 // Assistive technology learns where each is and whether it is held: it has no control.
 void drawButtonRow(HDC window, bool large)
@@ -97,14 +111,16 @@ void drawLargeStyle(HDC window)
     drawPicture(window, "status", 0, 100);
     SetBkMode(window, TRANSPARENT);
     const char* held = heldText();
-    if (held != nullptr) {
-        drawText(window, 10, 107, held);
-    } else {
-        char status[sizeof CurrentSettings.currentSetName + sizeof CurrentSettings.dialNumber + 4];
+    char status[sizeof CurrentSettings.currentSetName + sizeof CurrentSettings.dialNumber + 4];
+    if (held == nullptr) {
         std::snprintf(status, sizeof status, "%s: %s", CurrentSettings.currentSetName,
                       CurrentSettings.dialNumber);
-        drawText(window, 10, 107, status);
+        held = status;
     }
+    drawText(window, 10, 107, held);
+    for (ShownText small : {SetNameText, PortText, MsnText, DialText})
+        hideText(small);
+    showText(StatusText, {0, 100, 300, 130}, held);
 }
 
 void drawSmallStyle(HDC window)
@@ -122,6 +138,11 @@ void drawSmallStyle(HDC window)
     const char* held = heldText();
     if (held != nullptr)
         drawText(window, 10, 107, held);
+    showText(SetNameText, {108, 0, 300, 36}, CurrentSettings.currentSetName);
+    showText(PortText, {0, 46, 120, 66}, port);
+    showText(MsnText, {0, 66, 120, 86}, CurrentSettings.localMsn);
+    showText(DialText, {120, 66, 300, 86}, CurrentSettings.dialNumber);
+    showText(StatusText, {0, 100, 300, 130}, held != nullptr ? held : "");
 }
 
 } // namespace

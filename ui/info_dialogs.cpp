@@ -14,8 +14,10 @@ namespace
 // What a screen reader says for the logo, which shows no text.
 const char LogoName[] = "Logo der ZELK GmbH";
 
+// Whatever control shows the logo is named after it (in the help dialog, none).
 void drawLogo(const DRAWITEMSTRUCT* request)
 {
+    PlatformSetAccessibleName(request->hwndItem, LogoName);
     drawBitmap(request->hDC, instanceHandle, "logo", itemPlace(request));
 }
 
@@ -24,9 +26,7 @@ void drawLogo(const DRAWITEMSTRUCT* request)
 BOOL CALLBACK infoDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        PlatformSetAccessibleName(GetDlgItem(dialog, LogoPicture), LogoName);
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: EndDialog(dialog, 1); return TRUE;
     case WM_DRAWITEM: drawLogo(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return FALSE;
     }
