@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A whole PC-side exchange against the simulated adapter with real timers, measured where it
 // matters: at the adapter's end of the pseudo-terminal. Also the parameter dialog opened over
-// a profile with 10,000 sets.
+// a profile with 10 to 100,000 sets, and how its time grows with them.
 //
 // Figures of one exchange (one repetition each, ten unless --benchmark_repetitions says
 // otherwise; Google Benchmark prints their median):
@@ -15,9 +15,12 @@
 //   wakeups_per_tick      voluntary context switches of the GUI thread per tick: each one is
 //                         a sleep of the event loop and the wake-up that ends it
 //   process_wakeups_per_tick  the same for all threads (Qt's X11 event reader included)
-//   xserver_cpu_percent   with --xvfb: the display server's processor time, % of wall
+//   xserver_cpu_percent   with --xvfb: the display server's processor time, % of wall, and
+//   xserver_us_per_tick   per tick
 //   cpu_us_per_tick       processor time per tick, and of it tick_handler_us inside the
 //                         dialog procedure's WM_TIMER (the engine, its controls, the gauge)
+//   gauge_draws           the gauge's draw requests in one exchange, and per change of its
+//   gauge_draws_per_cell_change  cells (the tile or the number coloured), its first included
 //
 // Runs on the offscreen platform by default. --xvfb starts an Xvfb of its own and runs on the
 // real X11 platform against it, so that every round trip to the display server is paid:
@@ -31,6 +34,23 @@
 // one byte to the adapter or one look for its answer. pollLoopWithPortTraffic does the same
 // ticks and bytes with no event loop at all (a 20 ms sleep in poll() per tick): what the
 // machine itself charges for a wake-up and the port.
+//
+// freshProcesses measures what the program costs a user: in each round, in an order that turns
+// from round to round, the real program started afresh under an Xvfb of the case's own, its
+// third button clicked (xdotool) for one PC-side exchange; "revuvodi --send pc" without a
+// window; floor (b), bench/qt_timer_floor: a minimal Qt 6 Widgets program that re-arms a
+// 20 ms precise timer on a shown window and writes one byte to the adapter and reads its reply
+// on each tick; and floor (c), the same program with the dialog's fields as plain Qt widgets
+// in its font, each set on the tick the dialog set it to what the dialog showed then (taken
+// from an exchange of the bench's own): what Qt alone costs to show what the exchange shows.
+// Each is measured from outside by the kernel's accounting of all its threads
+// (/proc/PID/task/*/schedstat and voluntary_ctxt_switches) from the first byte the adapter
+// receives to the exchange log's end line (or the floor's last tick), and so is the X server
+// over the same span. A "tick" there is 20 ms of wall time. Printed per round: µs of processor
+// per tick, % of wall and wake-ups per tick of each, the X server's µs per tick, and the
+// ratios dialog_over_floor_b, send_over_floor_b and dialog_over_floor_c, and what the program
+// costs idle for 2 s after the end, its dialog still open; at the end, the median and range of
+// each over all rounds.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -49,11 +69,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -61,13 +85,17 @@
 #include "link/at_exchange.h"
 #include "link/exchange_dialog.h"
 #include "link/progress_gauge.h"
+#include "outside_watch.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "program/exchange_observers.h"
 #include "set_profile.h"
 #include "settings/current_settings.h"
+#include "settings/parameter_sets.h"
 #include "tests/sim_process.h"
 #include "ui/dialog_runners.h"
+#include "ui/main_window.h"
 #include "ui/parameter_dialog.h"
 #include "ui/program_handles.h"
 
@@ -97,23 +125,10 @@ long voluntarySwitches(int who)
 
 pid_t xserver = -1;
 
-// utime + stime of a process in seconds, from /proc.
+// The display server's processor time in seconds, exact (schedstat, not 10 ms clock ticks).
 double processCpuOf(pid_t pid)
 {
-    if (pid <= 0)
-        return 0;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t close = all.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(all.substr(close + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) // state ... cmajflt: fields 3 to 13
-        fields >> skip;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return pid > 0 ? static_cast<double>(usageOf(pid).cpuNs) / 1e9 : 0;
 }
 
 // ---- One exchange, watched tick by tick -----------------------------------------------------
@@ -136,7 +151,41 @@ struct Watch {
     long processSwitches = 0;
     double xserverSeconds = 0;
     double handlerSeconds = 0; // processor time of the GUI thread inside the ticks
+    int gaugeDraws = 0;        // WM_DRAWITEM of the gauge, from the dialog's start to the end
+    int cellChanges = 0;       // times the gauge's cells changed, its first picture included
+    GaugeLook shown{};
+    std::string fields[3]; // what the command, reply and status fields show
+    std::string shows;     // every change of what the dialog shows, by tick (floor (c))
 } watch;
+
+// A change of what the dialog shows, as a line of floor (c)'s script: the tick (0: before the
+// first), the field and its text in UTF-8 with "\n" for a line break.
+void noteShown(const char* field, const std::string& text)
+{
+    std::string escaped;
+    for (char c : AnsiToUtf8(text)) {
+        if (c == '\r')
+            continue;
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    watch.shows += std::to_string(watch.ticks) + "\t" + field + "\t" + escaped + "\n";
+}
+
+void noteFields(HWND dialog)
+{
+    static const struct {
+        int id;
+        const char* name;
+    } fields[] = {{CommandField, "command"}, {ReplyField, "reply"}, {StatusField, "status"}};
+    for (int i = 0; i < 3; ++i) {
+        char text[512];
+        GetDlgItemText(dialog, fields[i].id, text, sizeof text);
+        if (watch.fields[i] != text) {
+            watch.fields[i] = text;
+            noteShown(fields[i].name, text);
+        }
+    }
+}
 
 double threadCpuSeconds()
 {
@@ -195,14 +244,37 @@ void countWatch(benchmark::State& state)
     state.counters["ticks"] = ticks;
     state.counters["tick_handler_us"] = 1e6 * watch.handlerSeconds / ticks;
     state.counters["cpu_us_per_tick"] = 1e6 * watch.cpuSeconds / ticks;
-    if (xserver > 0)
+    if (xserver > 0) {
         state.counters["xserver_cpu_percent"] = 100.0 * watch.xserverSeconds / watch.seconds;
+        state.counters["xserver_us_per_tick"] = 1e6 * watch.xserverSeconds / ticks;
+    }
+}
+
+// What the gauge shows after a tick: the value of the tick's redraw, which advanced the count.
+GaugeLook lookAfterTick(const AtExchange& exchange)
+{
+    AtExchange before = exchange;
+    --before.gaugeCount;
+    return gaugeLookFor(gaugeValueFor(before));
+}
+
+void noteLook(const GaugeLook& look)
+{
+    if (look.tile != watch.shown.tile || look.coloured != watch.shown.coloured) {
+        ++watch.cellChanges;
+        noteShown("gauge", std::to_string(look.coloured));
+    }
+    watch.shown = look;
 }
 
 BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
+    if (message == WM_INITDIALOG) {
         watch.dialog = dialog;
+        noteLook(gaugeLookFor(0)); // the first picture, when the dialog shows
+    }
+    if (message == WM_DRAWITEM && !watch.ended)
+        ++watch.gaugeDraws;
     if (message == WM_TIMER && !watch.ended) {
         if (watch.ticks == 0)
             startWatch();
@@ -214,8 +286,13 @@ BOOL CALLBACK watchedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     const bool timed = message == WM_TIMER && !watch.ended;
     double before = timed ? threadCpuSeconds() : 0;
     BOOL result = pcSideExchangeProc(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG)
+        noteFields(dialog);
+    if (timed)
+        noteFields(dialog);
     if (timed) {
         watch.handlerSeconds += threadCpuSeconds() - before;
+        noteLook(lookAfterTick(pcExchange));
         char button[8];
         GetDlgItemText(dialog, ExchangeButton, button, sizeof button);
         if (std::strcmp(button, "OK") == 0)
@@ -289,6 +366,29 @@ struct AdapterOnCom1 {
     }
 };
 
+// What the dialog showed in the last exchange that ran to its end, and its ticks, for floor (c).
+std::string lastShows;
+int lastTicks = 0;
+
+// One PC-side exchange in the SEND dialog, watched; the adapter is COM1.
+void runWatchedExchange()
+{
+    copyField(CurrentSettings.portName, "COM1");
+    copyField(CurrentSettings.baudText, "9600");
+    copyField(CurrentSettings.localMsn, "12");
+    copyField(CurrentSettings.dialNumber, "012 345");
+    watch = Watch{};
+    UINT limit = SetTimer(nullptr, 0, 30000, giveUp);
+    DLGPROC procedure = MakeProcInstance(watchedProc, instanceHandle);
+    DialogBox(instanceHandle, "Send", mainWindow, procedure);
+    FreeProcInstance(procedure);
+    KillTimer(nullptr, limit);
+    if (watch.ended) {
+        lastShows = watch.shows;
+        lastTicks = watch.ticks;
+    }
+}
+
 void wholePcSideExchange(benchmark::State& state)
 {
     AdapterOnCom1 com1(state);
@@ -298,16 +398,7 @@ void wholePcSideExchange(benchmark::State& state)
     std::size_t recordLines = 0;
 
     for (auto _ : state) {
-        copyField(CurrentSettings.portName, "COM1");
-        copyField(CurrentSettings.baudText, "9600");
-        copyField(CurrentSettings.localMsn, "12");
-        copyField(CurrentSettings.dialNumber, "012 345");
-        watch = Watch{};
-        UINT limit = SetTimer(nullptr, 0, 30000, giveUp);
-        DLGPROC procedure = MakeProcInstance(watchedProc, instanceHandle);
-        DialogBox(instanceHandle, "Send", mainWindow, procedure);
-        FreeProcInstance(procedure);
-        KillTimer(nullptr, limit);
+        runWatchedExchange();
         state.SetIterationTime(watch.seconds);
         if (!watch.ended) {
             state.SkipWithError("the exchange did not end");
@@ -329,6 +420,9 @@ void wholePcSideExchange(benchmark::State& state)
         }
         double ideal = (watch.sendTicks.back() - firstTick) * 20.0;
         state.counters["wire_ratio"] = (bytes.back().ms - bytes.front().ms) / ideal;
+        state.counters["gauge_draws"] = watch.gaugeDraws;
+        state.counters["gauge_draws_per_cell_change"] =
+            static_cast<double>(watch.gaugeDraws) / watch.cellChanges;
         state.counters["grid_error_ms"] = worst;
         countWatch(state);
     }
@@ -485,14 +579,15 @@ BOOL CALLBACK gaugeOnlyProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 benchmark::State* gaugeState = nullptr;
 
 // The redraws run inside the dialog's hook, while it is shown; the count goes round the
-// configuring values 0 to 109, so that one redraw in five changes a cell.
+// configuring values 0 to 109, so that one redraw in five changes a cell and draws (the other
+// four only advance the count).
 void redrawGaugeWhileShown(HWND dialog)
 {
     PlatformProcessEvents(100);
     for (auto _ : *gaugeState) {
         if (gaugeOnly.gaugeCount >= 109)
             gaugeOnly.gaugeCount = 0;
-        redrawGauge(dialog);
+        redrawGauge(dialog, gaugeOnly);
         PlatformProcessEvents(0); // what Qt then paints and sends to the screen
     }
     EndDialog(dialog, IDCANCEL);
@@ -523,10 +618,17 @@ void endWhenShown(HWND dialog)
     EndDialog(dialog, IDCANCEL);
 }
 
+// Every time the dialog took to show, by the number of sets, for the ratio printed at the end.
+std::map<int, std::vector<double>> dialogTimes;
+
 void parameterDialogShown(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::string profile = makeProfile(count);
+    // The program has read its profile at start-up, once the file's time no longer stands
+    // so close to the read that the next one would have to compare the bytes again.
+    usleep(30000);
+    readCurrentSetName();
     PlatformSetDialogHook(endWhenShown);
     for (auto _ : state) {
         dialogShownSeconds = 0;
@@ -535,13 +637,330 @@ void parameterDialogShown(benchmark::State& state)
         DialogBox(instanceHandle, "Parameter", mainWindow, procedure);
         FreeProcInstance(procedure);
         state.SetIterationTime(dialogShownSeconds);
+        dialogTimes[count].push_back(dialogShownSeconds);
         PlatformProcessEvents(20); // the closed dialog goes before the next one comes
     }
     PlatformSetDialogHook(nullptr);
     dropProfile(profile);
 }
 
-BENCHMARK(parameterDialogShown)->Arg(10000)->Apply(timedByTheCase);
+BENCHMARK(parameterDialogShown)->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000)->Apply(timedByTheCase);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Linear time means ten times the sets, ten times the time.
+void printDialogGrowth()
+{
+    if (dialogTimes.count(10000) == 0 || dialogTimes.count(100000) == 0)
+        return;
+    double small = median(dialogTimes[10000]);
+    double large = median(dialogTimes[100000]);
+    std::printf("parameter dialog shown: 10,000 sets %.1f ms, 100,000 sets %.1f ms, "
+                "t(100k)/t(10k) = %.2f (medians of %zu)\n",
+                1e3 * small, 1e3 * large, large / small, dialogTimes[100000].size());
+}
+
+// ---- Fresh processes, watched from outside ---------------------------------------------------
+
+// What a user's exchange costs: the real program started afresh, against floor (b), a minimal
+// Qt 6 Widgets program that re-arms a 20 ms precise timer on a shown window and moves one byte
+// to and from the adapter on each tick (bench/qt_timer_floor). All three run under one Xvfb of
+// their own (--send needs none) against a simulated adapter each, and are measured from
+// outside by the kernel's accounting of all their threads (schedstat), from the first byte the
+// adapter receives to the end: the exchange log's end line, or the floor's "done".
+
+const std::string buildDir = REVUVODI_BUILD_DIR_VALUE;
+
+struct Watched {
+    bool ok = false;
+    double seconds = 0;
+    Usage process;
+    Usage display;
+    Usage idle; // the program's, over idleSeconds after the end, its dialog still open
+};
+
+constexpr double idleSeconds = 2.0;
+
+double perTick(long long nanoseconds, double seconds)
+{
+    return nanoseconds / 1e3 / (seconds / (TickMilliseconds / 1e3));
+}
+
+double wakeupsPerTick(const Watched& run)
+{
+    return static_cast<double>(run.process.wakeups) / (run.seconds / (TickMilliseconds / 1e3));
+}
+
+Usage minus(const Usage& after, const Usage& before)
+{
+    return {after.cpuNs - before.cpuNs, after.wakeups - before.wakeups};
+}
+
+// A scratch folder with the profile of a PC-side exchange on COM1, which leads to the adapter,
+// and the exchange log that the program writes under it.
+struct Scratch {
+    std::string folder;
+    std::string profile;
+    std::string log;
+
+    explicit Scratch(const std::string& device)
+    {
+        char name[] = "/tmp/revuvodi-fresh-XXXXXX";
+        if (mkdtemp(name) == nullptr)
+            return;
+        folder = name;
+        profile = folder + "/win.ini";
+        log = folder + "/state/revuvodi/exchange.log";
+        std::ofstream out(profile, std::ios::binary);
+        out << "[ZELK_REVUVODI]\r\nCOM=COM1\r\nBAUD=9600\r\nLOCAL_MSN=12\r\nCURRPAR=Beispiel\r\n"
+               "PARA000=Beispiel\r\nBeispiel=X1 2 N012 M345 T00\r\nISDN_NR=012 345\r\n\r\n"
+               "[SerialDevices]\r\nCOM1="
+            << device << "\r\n";
+    }
+    ~Scratch()
+    {
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> environment(const std::string& display) const
+    {
+        return {{"DISPLAY", display},
+                {"QT_QPA_PLATFORM", display.empty() ? "offscreen" : "xcb"},
+                {"XDG_STATE_HOME", folder + "/state"},
+                {"XDG_CONFIG_HOME", folder + "/config"},
+                {"XDG_DATA_HOME", folder + "/data"}};
+    }
+};
+
+bool received(const SimProcess& adapter)
+{
+    struct stat record {
+    };
+    return stat(adapter.recordPath.c_str(), &record) == 0 && record.st_size > 0;
+}
+
+bool ended(const Scratch& scratch)
+{
+    return fileText(scratch.log).find(" == ") != std::string::npos;
+}
+
+// Watches pid from the adapter's first byte until finished() holds.
+Watched watchFromFirstByte(pid_t pid, pid_t display, const SimProcess& adapter,
+                           const std::function<bool()>& finished)
+{
+    Watched run;
+    if (!waitUntil([&] { return received(adapter); }, 15000))
+        return run;
+    Clock::time_point start = Clock::now();
+    Usage process = usageOf(pid);
+    Usage screen = usageOf(display);
+    if (!waitUntil(finished, 30000))
+        return run;
+    run.seconds = secondsSince(start);
+    run.process = minus(usageOf(pid), process);
+    run.display = minus(usageOf(display), screen);
+    run.ok = true;
+    return run;
+}
+
+std::string commandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr)
+            output += chunk;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The program with its main window; the third button of its bar is clicked as a user would.
+Watched freshDialog(const XServer& x)
+{
+    SimProcess adapter;
+    if (!adapter.start({"--dial", "connect", "--dial-delay", "1000"}))
+        return {};
+    Scratch scratch(adapter.slave);
+    Started program = startProcess({buildDir + "/revuvodi", "--profile", scratch.profile},
+                                   scratch.environment(x.display), false);
+    const std::string xdotool = "DISPLAY=" + x.display + " timeout 15 xdotool ";
+    std::string window = commandOutput(xdotool + "search --sync --onlyvisible --name '^" +
+                                       std::string(MainTitle) + "$' | head -1");
+    Watched run;
+    if (!window.empty()) {
+        window.pop_back();
+        // Button 3 of the large bar covers x 200..299 and y 0..99 of the client area, which
+        // begins below the menu bar.
+        commandOutput(xdotool + "mousemove --window " + window + " 250 70 click 1");
+        run = watchFromFirstByte(program.pid, x.pid, adapter, [&] { return ended(scratch); });
+        // The end drawn and sent, the program should sleep until the user comes.
+        ::poll(nullptr, 0, 200);
+        Usage before = usageOf(program.pid);
+        ::poll(nullptr, 0, static_cast<int>(idleSeconds * 1000));
+        run.idle = minus(usageOf(program.pid), before);
+    }
+    endProcess(program.pid);
+    return run;
+}
+
+// The program without a window: "--send pc".
+Watched freshSend()
+{
+    SimProcess adapter;
+    if (!adapter.start({"--dial", "connect", "--dial-delay", "1000"}))
+        return {};
+    Scratch scratch(adapter.slave);
+    Started program =
+        startProcess({buildDir + "/revuvodi", "--send", "pc", "--profile", scratch.profile},
+                     scratch.environment(""), false);
+    Watched run = watchFromFirstByte(program.pid, -1, adapter, [&] { return ended(scratch); });
+    endProcess(program.pid);
+    return run;
+}
+
+// Floor (b), for as many ticks as the exchange has; with a script, floor (c).
+Watched freshFloor(const XServer& x, const std::string& script = "")
+{
+    SimProcess adapter;
+    if (!adapter.start({}))
+        return {};
+    Scratch scratch(adapter.slave);
+    std::vector<std::string> command = {buildDir + "/bench/qt_timer_floor", adapter.slave,
+                                        std::to_string(script.empty() ? bareTicks : lastTicks)};
+    if (!script.empty())
+        command.push_back(script);
+    Started floor = startProcess(command, scratch.environment(x.display), true);
+    std::string said;
+    Watched run = watchFromFirstByte(floor.pid, x.pid, adapter, [&] {
+        char chunk[16];
+        ssize_t n = read(floor.out, chunk, sizeof chunk);
+        if (n > 0)
+            said.append(chunk, static_cast<std::size_t>(n));
+        return said.find("done") != std::string::npos;
+    });
+    close(floor.out);
+    endProcess(floor.pid);
+    return run;
+}
+
+double lowest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double highest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// The figures of every round, for the summary printed at the end.
+std::map<std::string, std::vector<double>> freshRounds;
+
+double median(std::vector<double> values);
+
+void printFreshRounds()
+{
+    if (freshRounds.empty())
+        return;
+    std::printf("fresh processes, %zu alternated rounds (median [min-max]):\n",
+                freshRounds.begin()->second.size());
+    for (const auto& [figure, values] : freshRounds)
+        std::printf("  %-40s %8.2f [%.2f-%.2f]\n", figure.c_str(), median(values), lowest(values),
+                    highest(values));
+}
+
+// One repetition is one round of the three, in an order that turns from round to round, so
+// that a machine that grows busier or quieter weighs on each alike.
+void freshProcesses(benchmark::State& state)
+{
+    XServer x;
+    if (!x.start()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    // Floor (c) shows what the dialog showed in an exchange of this process's own.
+    if (lastShows.empty()) {
+        AdapterOnCom1 com1(state);
+        if (com1.started)
+            runWatchedExchange();
+    }
+    if (lastShows.empty()) {
+        state.SkipWithError("no exchange to take floor (c)'s texts from");
+        return;
+    }
+    const std::string script = "/tmp/revuvodi-floor-c-" + std::to_string(getpid());
+    std::ofstream(script, std::ios::binary) << lastShows;
+    static int round = 0;
+    for (auto _ : state) {
+        Watched dialog, send, floor, shown;
+        for (int i = 0; i < 4; ++i) {
+            switch ((round + i) % 4) {
+            case 0: floor = freshFloor(x); break;
+            case 1: dialog = freshDialog(x); break;
+            case 2: send = freshSend(); break;
+            case 3: shown = freshFloor(x, script); break;
+            }
+        }
+        ++round;
+        if (!dialog.ok || !send.ok || !floor.ok || !shown.ok) {
+            state.SkipWithError(!floor.ok    ? "floor (b) did not run to its end"
+                                : !shown.ok  ? "floor (c) did not run to its end"
+                                : !dialog.ok ? "the program's exchange did not run to its end"
+                                             : "--send pc did not run to its end");
+            break;
+        }
+        state.SetIterationTime(dialog.seconds);
+        double floorUs = perTick(floor.process.cpuNs, floor.seconds);
+        double dialogUs = perTick(dialog.process.cpuNs, dialog.seconds);
+        double sendUs = perTick(send.process.cpuNs, send.seconds);
+        state.counters["floor_b_us_per_tick"] = floorUs;
+        state.counters["floor_b_wakeups_per_tick"] = wakeupsPerTick(floor);
+        state.counters["floor_b_xserver_us_per_tick"] = perTick(floor.display.cpuNs, floor.seconds);
+        state.counters["dialog_us_per_tick"] = dialogUs;
+        state.counters["dialog_cpu_percent"] = 100.0 * dialog.process.cpuNs / 1e9 / dialog.seconds;
+        state.counters["dialog_wakeups_per_tick"] = wakeupsPerTick(dialog);
+        state.counters["dialog_xserver_us_per_tick"] =
+            perTick(dialog.display.cpuNs, dialog.seconds);
+        state.counters["idle_wakeups_per_s"] = dialog.idle.wakeups / idleSeconds;
+        state.counters["idle_cpu_us_per_s"] = dialog.idle.cpuNs / 1e3 / idleSeconds;
+        state.counters["send_us_per_tick"] = sendUs;
+        state.counters["send_cpu_percent"] = 100.0 * send.process.cpuNs / 1e9 / send.seconds;
+        state.counters["send_wakeups_per_tick"] = wakeupsPerTick(send);
+        double shownUs = perTick(shown.process.cpuNs, shown.seconds);
+        state.counters["floor_c_us_per_tick"] = shownUs;
+        state.counters["floor_c_xserver_us_per_tick"] = perTick(shown.display.cpuNs, shown.seconds);
+        state.counters["dialog_over_floor_b"] = dialogUs / floorUs;
+        state.counters["send_over_floor_b"] = sendUs / floorUs;
+        state.counters["dialog_over_floor_c"] = dialogUs / shownUs;
+        freshRounds["dialog ÷ floor (b)"].push_back(dialogUs / floorUs);
+        freshRounds["--send pc ÷ floor (b)"].push_back(sendUs / floorUs);
+        freshRounds["µs per tick: dialog"].push_back(dialogUs);
+        freshRounds["µs per tick: --send pc"].push_back(sendUs);
+        freshRounds["µs per tick: floor (b)"].push_back(floorUs);
+        freshRounds["µs per tick: floor (c)"].push_back(shownUs);
+        freshRounds["dialog ÷ floor (c)"].push_back(dialogUs / shownUs);
+        freshRounds["idle after the end: wake-ups per second"].push_back(dialog.idle.wakeups /
+                                                                         idleSeconds);
+        freshRounds["µs per tick: X server during the dialog"].push_back(
+            perTick(dialog.display.cpuNs, dialog.seconds));
+    }
+    std::remove(script.c_str());
+}
+
+BENCHMARK(freshProcesses)
+    ->Apply(timedByTheCase)
+    ->ComputeStatistics("min", lowest)
+    ->ComputeStatistics("max", highest);
 
 // ---- Set-up ---------------------------------------------------------------------------------
 
@@ -592,6 +1011,8 @@ void stopXvfb()
 int main(int argc, char** argv)
 {
     setenv("REVUVODI_BUILD_DIR", REVUVODI_BUILD_DIR_VALUE, 0);
+    // The bench's exchanges are recorded in a history of its own, never in the user's.
+    setenv("REVUVODI_HISTORY", REVUVODI_BUILD_DIR_VALUE "/bench/history.sqlite", 1);
     std::vector<char*> rest;
     bool xvfb = false;
     bool repetitionsGiven = false;
@@ -620,7 +1041,7 @@ int main(int argc, char** argv)
     PlatformInit(&restCount, rest.data());
     instanceHandle = PlatformInstance();
     connectExchangeHost();
-    connectExchangeObservers(); // the exchange log is part of what an exchange costs
+    connectExchangeObservers(); // the exchange log and the history are part of what it costs
     WNDCLASS windowClass = {};
     windowClass.lpfnWndProc = ownerProc;
     windowClass.hInstance = instanceHandle;
@@ -632,6 +1053,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printDialogGrowth();
+    printFreshRounds();
     DestroyWindow(mainWindow);
     PlatformShutDown();
     stopXvfb();

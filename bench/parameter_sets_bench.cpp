@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Parameter sets at scale: listing the names and storing a set, with 10 to 10,000 sets in
-// the profile. Both must grow linearly with the number of sets.
+// Parameter sets at scale: listing the names and storing a set, with 10 to 100,000 sets in
+// the profile. Both must grow linearly with the number of sets, the listing also when the
+// records stand in another order than their index entries.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,10 +17,10 @@
 namespace
 {
 
-void listAllSetNames(benchmark::State& state)
+void listSetNamesOf(benchmark::State& state, RecordOrder order)
 {
     const int count = static_cast<int>(state.range(0));
-    std::string path = makeProfile(count);
+    std::string path = makeProfile(count, order);
     long listed = 0;
     for (auto _ : state)
         listSetNames([](const char*, void* total) { ++*static_cast<long*>(total); }, &listed);
@@ -27,6 +28,16 @@ void listAllSetNames(benchmark::State& state)
         state.SkipWithError("not every set was listed");
     state.SetComplexityN(count);
     dropProfile(path);
+}
+
+void listAllSetNames(benchmark::State& state)
+{
+    listSetNamesOf(state, RecordOrder::AsIndexed);
+}
+
+void listSetNamesRecordsReversed(benchmark::State& state)
+{
+    listSetNamesOf(state, RecordOrder::Reversed);
 }
 
 void storeOneSet(benchmark::State& state)
@@ -48,12 +59,17 @@ void storeOneSet(benchmark::State& state)
 
 BENCHMARK(listAllSetNames)
     ->RangeMultiplier(10)
-    ->Range(10, 10000)
+    ->Range(10, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(listSetNamesRecordsReversed)
+    ->RangeMultiplier(10)
+    ->Range(10, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 BENCHMARK(storeOneSet)
     ->RangeMultiplier(10)
-    ->Range(10, 10000)
+    ->Range(10, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

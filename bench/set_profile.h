@@ -12,8 +12,13 @@
 
 #include "platform/windows.h"
 
+enum class RecordOrder {
+    AsIndexed, // the records in the order of their index entries, as the program stores them
+    Reversed,  // the other way round, as no listing can follow along
+};
+
 // Writes a profile with count sets Set0... (Set0 current) and makes it the program's profile.
-inline std::string makeProfile(int count)
+inline std::string makeProfile(int count, RecordOrder order = RecordOrder::AsIndexed)
 {
     char path[] = "/tmp/revuvodi-sets-bench-XXXXXX";
     int fd = mkstemp(path);
@@ -25,8 +30,10 @@ inline std::string makeProfile(int count)
         std::snprintf(line, sizeof line, "PARA%03d=Set%d\r\n", i, i);
         out << line;
     }
-    for (int i = 0; i < count; ++i)
+    for (int n = 0; n < count; ++n) {
+        int i = order == RecordOrder::AsIndexed ? n : count - 1 - n;
         out << "Set" << i << "=X1 2 N089 M" << 1000 + i << " T00\r\n";
+    }
     out.close();
     PlatformSetProfilePath(path);
     return path;

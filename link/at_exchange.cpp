@@ -9,6 +9,7 @@
 #include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
+#include "link/progress_gauge.h"
 #include "link/reply_line.h"
 #include "settings/current_settings.h"
 
@@ -315,8 +316,14 @@ bool isDialling(const AtExchange& exchange)
     return exchange.idleLimit > ConfigureIdleLimit;
 }
 
-void redrawGauge(HWND dialog)
+// A draw that would show the very cells the gauge shows is spared: only the count goes on, as
+// the draw request would have moved it, so that every tick shows the cells it always showed.
+void redrawGauge(HWND dialog, AtExchange& exchange)
 {
+    if (gaugeShowsAlready(dialog, exchange)) {
+        advanceGaugeCount(exchange);
+        return;
+    }
     SetWindowText(GetDlgItem(dialog, GaugeControl), gaugeRedrawText);
 }
 
@@ -331,7 +338,7 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
         ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);
     SetDlgItemText(dialog, ExchangeButton, OkButtonText);
     exchange.gaugeCount = look->gaugeValue;
-    redrawGauge(dialog);
+    redrawGauge(dialog, exchange);
     if (look->closesPort)
         closeAdapterPort();
     // What the dialog shows now is told to the log and the history: the one place where
@@ -363,6 +370,7 @@ BOOL startExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& scri
         return FALSE;
     }
     SetTimer(dialog, ExchangeTimer, TickMilliseconds, nullptr);
+    forgetGaugePicture(); // the dialog's first showing draws it
     exchange.gaugeCount = 0;
     exchange.phase = ResetPhase;
     exchange.step = 0;
@@ -379,7 +387,7 @@ void tickExchange(HWND dialog, AtExchange& exchange, const ExchangeScript& scrip
     if (runPhase(dialog, exchange, script) != 0)
         return; // the exchange has ended: the timer stays off
     SetTimer(dialog, ExchangeTimer, TickMilliseconds, nullptr);
-    redrawGauge(dialog);
+    redrawGauge(dialog, exchange);
 }
 
 BOOL endOnButton(HWND dialog, WPARAM id)

@@ -81,5 +81,6 @@ bool isDialling(const AtExchange& exchange);
 // and the dialog shows what the record says (text, button, gauge); the port is closed at once
 // where the kind says so.
 void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind);
-// Makes the owner-drawn gauge redraw itself (one WM_DRAWITEM).
-void redrawGauge(HWND dialog);
+// Makes the owner-drawn gauge redraw itself (one WM_DRAWITEM), or, when that would draw the
+// cells it shows already, advances gaugeCount as the draw request would.
+void redrawGauge(HWND dialog, AtExchange& exchange);

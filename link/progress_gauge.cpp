@@ -2,6 +2,8 @@
 // The progress gauge of the exchange dialog: which tile a value shows, and its drawing.
 #include "link/progress_gauge.h"
 
+#include <cstring>
+
 #include "link/draw_bitmap.h"
 #include "link/exchange_host.h"
 
@@ -13,6 +15,13 @@ const char missingBitmapText[] = "no bm";
 const char RunningText[] = "l\xE4uft";
 const char FailedText[] = "fehlgeschlagen";
 const char SucceededText[] = "fertig";
+
+// The cells the gauge shows on its surface after its last drawing.
+struct GaugePicture {
+    HWND dialog;
+    GaugeLook look;
+    bool whole; // both runs drew; otherwise the next request draws again
+} lastDrawn;
 
 } // namespace
 
@@ -33,11 +42,29 @@ short gaugeValueFor(const AtExchange& exchange)
 void drawGaugeRequest(HWND dialog, AtExchange& exchange, const DRAWITEMSTRUCT* request)
 {
     short value = gaugeValueFor(exchange);
+    advanceGaugeCount(exchange);
+    drawProgressGauge(dialog, request, value);
+}
+
+void advanceGaugeCount(AtExchange& exchange)
+{
     // Every draw request advances the gauge, whatever caused it. It stops at the top rather
     // than wrap round to a value that would read as the green success bar.
     if (exchange.gaugeCount < 0x7FFF)
         ++exchange.gaugeCount;
-    drawProgressGauge(dialog, request, value);
+}
+
+bool gaugeShowsAlready(HWND dialog, const AtExchange& exchange)
+{
+    GaugeLook next = gaugeLookFor(gaugeValueFor(exchange));
+    return lastDrawn.whole && lastDrawn.dialog == dialog &&
+           std::strcmp(lastDrawn.look.tile, next.tile) == 0 &&
+           lastDrawn.look.coloured == next.coloured;
+}
+
+void forgetGaugePicture()
+{
+    lastDrawn = GaugePicture{};
 }
 
 void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
@@ -53,6 +80,7 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     cells.copies = picture ? look.coloured : 0;
     int drawn = drawBitmap(request->hDC, hostInstance(), look.tile, cells);
     if (drawn == BitmapMissing) {
+        lastDrawn = GaugePicture{};
         MessageBox(dialog, missingBitmapText, "", MB_OK);
         return;
     }
@@ -66,5 +94,6 @@ void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value)
     int first = drawn == BitmapDrawn ? look.coloured : 0;
     cells.x += GaugeCellWidth * first;
     cells.copies = GaugeCells - first;
-    drawBitmap(request->hDC, hostInstance(), "k1", cells);
+    int empty = drawBitmap(request->hDC, hostInstance(), "k1", cells);
+    lastDrawn = {dialog, look, drawn == BitmapDrawn && empty == BitmapDrawn};
 }

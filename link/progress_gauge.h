@@ -21,5 +21,13 @@ short gaugeValueFor(const AtExchange& exchange);
 
 // WM_DRAWITEM of the gauge: takes the value, advances gaugeCount and draws.
 void drawGaugeRequest(HWND dialog, AtExchange& exchange, const DRAWITEMSTRUCT* request);
+// What every draw request does to the count, also when a redraw is spared (redrawGauge).
+void advanceGaugeCount(AtExchange& exchange);
 
 void drawProgressGauge(HWND dialog, const DRAWITEMSTRUCT* request, short value);
+
+// True when the gauge of dialog shows the very cells that a draw request would draw now: those
+// of its last complete drawing, as long as no draw since failed. forgetGaugePicture, at the
+// start of an exchange, makes the next request draw.
+bool gaugeShowsAlready(HWND dialog, const AtExchange& exchange);
+void forgetGaugePicture();

@@ -25,6 +25,18 @@ namespace
 
 constexpr int kComCount = 4;
 
+// Why --map stores nothing (Windows-1252): the device as typed stands between the opening
+// quote and the rest.
+const char kMapRefused[] = "revuvodi: --map: \x84";
+const char kMapNotText[] = "\x93 enth\xE4lt Bytes, die in UTF-8 kein Zeichen sind";
+const char kMapControl[] = "\x93 enth\xE4lt das Steuerzeichen ";
+const char kMapCodePage[] = "\x93 enth\xE4lt \x84";
+const char kMapCodePageEnd[] = "\x93, das das Profil (Windows-1252) nicht speichern kann";
+const char kMapTooLong[] = "\x93 ist %zu Bytes lang, l\xE4nger als ein Pfad hier sein kann (%d)";
+const char kMapNotWritten[] = "revuvodi: --map: %s wurde nicht zugeordnet\n";
+// How much of a refused device a message shows.
+constexpr std::size_t kShownBytes = 80;
+
 struct ComState {
     std::string name;
     std::string device; // Windows-1252, as the profile holds it
@@ -129,6 +141,64 @@ std::string SuggestedName(const std::vector<ComState>& states, const std::string
     return states.front().name;
 }
 
+// A device as typed, for a message: control characters and bytes that begin no UTF-8
+// character escaped as the exchange log escapes them (\n, \r, \\, \xNN), at most about
+// kShownBytes of it.
+std::string Shown(const std::string& utf8)
+{
+    std::string out;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        if (out.size() >= kShownBytes) {
+            out += "\u2026";
+            break;
+        }
+        unsigned long cp = 0;
+        int length = Utf8Decode(utf8, pos, &cp);
+        if (length > 0 && cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp > 0x9F) && cp != '\\') {
+            out.append(utf8, pos, static_cast<std::size_t>(length));
+            pos += static_cast<std::size_t>(length);
+            continue;
+        }
+        if (length == 0)
+            length = 1;
+        for (int k = 0; k < length; ++k, ++pos) {
+            const auto c = static_cast<unsigned char>(utf8[pos]);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\\' ? "\\\\" : escaped;
+        }
+    }
+    return out;
+}
+
+// Why the device (UTF-8, as the command line brings it) cannot be stored as it was typed, as
+// UTF-8 to follow the device in kMapRefused; empty when it can. The profile holds
+// Windows-1252, and what it holds is opened as a path.
+std::string MapRefusal(const std::string& device)
+{
+    // What Qt's decoding of the command line puts for bytes that were no character.
+    constexpr unsigned long kReplacement = 0xFFFD;
+    for (std::size_t pos = 0; pos < device.size();) {
+        unsigned long cp = 0;
+        const int length = Utf8Decode(device, pos, &cp);
+        const std::string character = device.substr(pos, static_cast<std::size_t>(length));
+        if (length == 0 || cp == kReplacement)
+            return AnsiToUtf8(kMapNotText);
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F))
+            return AnsiToUtf8(kMapControl) + Shown(character);
+        if (AnsiFromCodePoint(cp) < 0)
+            return AnsiToUtf8(kMapCodePage) + character + AnsiToUtf8(kMapCodePageEnd);
+        pos += static_cast<std::size_t>(length);
+    }
+    // PATH_MAX counts the NUL.
+    if (device.size() >= PATH_MAX) {
+        char text[sizeof kMapTooLong + 40];
+        std::snprintf(text, sizeof text, kMapTooLong, device.size(), PATH_MAX - 1);
+        return AnsiToUtf8(text);
+    }
+    return "";
+}
+
 void Print(const std::string& ansi)
 {
     std::fputs(AnsiToUtf8(ansi).c_str(), stdout);
@@ -166,38 +236,44 @@ int PlatformListPorts()
 
 int PlatformMapPort(const char* assignment)
 {
-    std::string text = Utf8ToAnsi(assignment != nullptr ? assignment : "");
-    std::size_t equals = text.find('=');
-    std::string name = text.substr(0, equals);
+    const std::string typed = assignment != nullptr ? assignment : "";
+    std::size_t equals = typed.find('=');
+    std::string name = typed.substr(0, equals);
     for (char& c : name)
         c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     bool known = name.size() == 4 && name.compare(0, 3, "COM") == 0 && name[3] >= '1' &&
                  name[3] < '1' + kComCount;
     if (equals == std::string::npos || !known) {
         std::fprintf(stderr, "revuvodi: --map erwartet COMn=GERÄT mit COM1 bis COM4, nicht „%s“\n",
-                     assignment != nullptr ? assignment : "");
+                     Shown(typed).c_str());
         return 2;
     }
-    std::string device = text.substr(equals + 1);
+    const std::string device = typed.substr(equals + 1);
+    if (const std::string why = MapRefusal(device); !why.empty()) {
+        std::fprintf(stderr, "%s%s%s\n", AnsiToUtf8(kMapRefused).c_str(), Shown(device).c_str(),
+                     why.c_str());
+        return 2;
+    }
     if (!device.empty() && device[0] != '/') {
         std::fprintf(stderr,
                      "revuvodi: --map braucht den vollständigen Pfad des Geräts (/dev/...), "
                      "nicht „%s“\n",
-                     AnsiToUtf8(device).c_str());
+                     Shown(device).c_str());
         return 2;
     }
-    // An empty device takes the key away: the name leads to its default again.
+    // An empty device takes the key away: the name leads to its default again. The profile
+    // says why when it cannot be written.
+    const std::string stored = Utf8ToAnsi(device);
     if (!WriteProfileString("SerialDevices", name.c_str(),
-                            device.empty() ? nullptr : device.c_str())) {
-        std::fprintf(stderr, "revuvodi: Profil %s kann nicht geschrieben werden\n",
-                     PlatformProfilePath());
+                            stored.empty() ? nullptr : stored.c_str())) {
+        std::fprintf(stderr, kMapNotWritten, name.c_str());
         return 1;
     }
     char mapped[PATH_MAX] = {};
     GetCommDevice(name.c_str(), mapped, sizeof mapped);
     char reason[512] = {};
     bool usable = CheckCommDevice(mapped, reason, sizeof reason) == 0;
-    Print(name + " = " + mapped + (device.empty() ? " (Voreinstellung)" : "") +
+    Print(name + " = " + mapped + (stored.empty() ? " (Voreinstellung)" : "") +
           ", eingetragen in " + Utf8ToAnsi(PlatformProfilePath()));
     Print(std::string("Zustand: ") + (usable ? "nutzbar" : reason));
     std::fflush(stdout);

@@ -8,9 +8,14 @@
 //                                ttyACM*, the ttyS* that have a chip) each with the
 //                                [SerialDevices] line that would map it. Returns 0
 //   PlatformMapPort("COMn=DEV")  writes that one key through the profile functions (an empty
-//                                DEV removes it) and prints the device's state. Returns 0; 2
-//                                for a name other than COM1 to COM4 or a path that is not
-//                                absolute; 1 when the profile cannot be written
+//                                DEV removes it) and prints the device's state. DEV is UTF-8
+//                                as the command line brings it. Returns 0; 2, writing nothing,
+//                                for a name other than COM1 to COM4 or a DEV that would not be
+//                                stored as typed or cannot be a device's path: bytes that are
+//                                no UTF-8, a control character, a character that Windows-1252
+//                                (the profile's) has not, a relative path, a path of PATH_MAX
+//                                bytes or more; 1 when the profile cannot be written (the
+//                                profile functions say why)
 #pragma once
 
 int PlatformListPorts();

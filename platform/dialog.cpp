@@ -170,9 +170,25 @@ bool initDialog(PlatformWindow* dialog)
     return true;
 }
 
+// Unseen (no window: one exchange from the command line), a dialog is never shown, so that
+// nothing is painted and no text laid out; its owner-drawn controls are asked for their first
+// picture all the same, as showing them would, since the dialog may count on it.
+void drawUnseenControls(PlatformWindow* dialog)
+{
+    for (PlatformWindow* control : dialog->children) {
+        if (control->alive && control->control == ControlKind::OwnerDraw &&
+            (control->style & WS_VISIBLE) && !control->shownOnce) {
+            control->shownOnce = true;
+            platformSendDrawItem(control, ODA_DRAWENTIRE);
+        }
+    }
+}
+
 void showDialog(PlatformWindow* dialog, bool show)
 {
-    if (show && dialog->widget) {
+    if (show && dialog->widget && platformWindowless) {
+        drawUnseenControls(dialog);
+    } else if (show && dialog->widget) {
         platformNotePopup(dialog->widget, platformLive(dialog->parent));
         dialog->widget->show();
         platformActivate(dialog);

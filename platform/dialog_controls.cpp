@@ -276,7 +276,8 @@ QWidget* makeStatic(PlatformWindow* control, QWidget* parent)
 
 std::string controlText(const PlatformWindow* control)
 {
-    if (control->control == ControlKind::Edit && control->widget)
+    // Unseen, an edit holds what the program gave it: nobody types into it.
+    if (control->control == ControlKind::Edit && control->widget && !platformWindowless)
         return platformFromQt(static_cast<QLineEdit*>(control->widget.data())->text());
     return control->text;
 }
@@ -333,7 +334,8 @@ void showText(PlatformWindow* control)
     }
 }
 
-// The exchange sets its fields on every tick, mostly to the bytes they show already.
+// The exchange sets its fields on every tick, mostly to the bytes they show already: then
+// nothing is laid out or painted again.
 bool showsAlready(const PlatformWindow* control, const char* text)
 {
     const QWidget* widget = control->widget.data();
@@ -345,7 +347,15 @@ bool showsAlready(const PlatformWindow* control, const char* text)
     if (control->control == ControlKind::MultiLineEdit)
         return static_cast<const QPlainTextEdit*>(widget)->document()->revision() ==
                control->shownRevision;
-    return false;
+    // Nobody but the program changes what these show, so its last text is what they show.
+    switch (control->control) {
+    case ControlKind::Static:
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::GroupBox: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -379,7 +389,7 @@ PlatformWindow* platformCreateControl(PlatformWindow* dialog, const DialogItemTe
     }
     platformAttachWidget(control, widget);
     widget->setGeometry(platformDialogRect(dialog, item.x, item.y, item.cx, item.cy));
-    if (control->control == ControlKind::OwnerDraw)
+    if (control->control == ControlKind::OwnerDraw && !platformWindowless)
         platformResizeSurface(control, widget->size(), ButtonFace);
 
     bool takesFocus = control->control != ControlKind::Static &&
@@ -458,7 +468,9 @@ void platformSendDrawItem(PlatformWindow* control, UINT action)
     if (!control->alive || dialog == nullptr || !control->widget)
         return;
     auto* button = static_cast<QAbstractButton*>(control->widget.data());
-    platformResizeSurface(control, button->size(), ButtonFace);
+    // Unseen, the dialog's drawing goes nowhere: its DC has no pixels to draw on.
+    if (!platformWindowless)
+        platformResizeSurface(control, button->size(), ButtonFace);
     UINT state = 0;
     if (button->isDown())
         state |= ODS_SELECTED;
@@ -475,8 +487,9 @@ void platformSendDrawItem(PlatformWindow* control, UINT action)
     item.rcItem = RECT{0, 0, button->width(), button->height()};
     // The gauge draws itself in some twenty tiles; the screen learns of them once, afterwards.
     QRect drawn;
-    item.hDC = platformSurfaceDc(&control->surface, control->surface.rect(), QPoint(0, 0),
-                                 [&drawn](const QRect& area) { drawn |= area; });
+    item.hDC =
+        platformSurfaceDc(&control->surface, platformWindowless ? QRect() : control->surface.rect(),
+                          QPoint(0, 0), [&drawn](const QRect& area) { drawn |= area; });
     QPointer<QWidget> guarded = button;
     SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(control->id),
                 reinterpret_cast<LPARAM>(&item));
@@ -495,13 +508,22 @@ LRESULT platformControlProc(PlatformWindow* control, UINT message, WPARAM wParam
     case WM_SETTEXT:
         if (showsAlready(control, lParam ? reinterpret_cast<LPCSTR>(lParam) : ""))
             return TRUE;
-        control->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        if (control->control == ControlKind::OwnerDraw)
-            platformSendDrawItem(control, ODA_DRAWENTIRE);
-        else
-            showText(control);
-        platformAccessibleTextChanged(control);
-        return TRUE;
+        {
+            const char* text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            const bool changed = control->text != text;
+            control->text = text;
+            if (control->control == ControlKind::OwnerDraw) {
+                platformSendDrawItem(control, ODA_DRAWENTIRE);
+            } else if (!platformWindowless) {
+                showText(control);
+            } else if (changed && control->control == ControlKind::Edit) {
+                // A text nobody sees is neither laid out nor drawn; the dialog hears of the
+                // change as it would from the edit.
+                notify(control, EN_CHANGE);
+            }
+            platformAccessibleTextChanged(control);
+            return TRUE;
+        }
     case WM_GETTEXT:
         return CopyTextInto(controlText(control), reinterpret_cast<LPSTR>(lParam),
                             static_cast<int>(wParam));

@@ -9,11 +9,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,25 +103,38 @@ bool sortsBefore(const std::string& a, const std::string& b)
 // Many texts added at once end where one CB_ADDSTRING each would put them: a sorted box
 // keeps the order of equal texts as they came, after those it had; one sort instead of an
 // insert each, and each text's sort key made once. follow, an index of texts before, becomes
-// the index of the same text after.
+// the index of the same text after. The sort moves small records that begin with the first
+// eight bytes of each key, so that most comparisons of a hundred thousand names are one of two
+// numbers, not of two strings elsewhere in memory.
 void addSorted(std::vector<std::string>& texts, std::vector<std::string> added, int* follow)
 {
     struct Keyed {
-        std::string key;
+        std::uint64_t prefix; // the key's first eight bytes, the first the most significant
         std::size_t order;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(texts.size() + added.size());
-    for (std::size_t i = 0; i < texts.size() + added.size(); ++i)
-        keyed.push_back({sortKey(i < texts.size() ? texts[i] : added[i - texts.size()]), i});
+    const std::size_t total = texts.size() + added.size();
     auto textAt = [&](std::size_t i) -> std::string& {
         return i < texts.size() ? texts[i] : added[i - texts.size()];
     };
+    std::vector<std::string> keys;
+    keys.reserve(total);
+    std::vector<Keyed> keyed;
+    keyed.reserve(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        keys.push_back(sortKey(textAt(i)));
+        std::uint64_t prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            prefix =
+                prefix << 8 | (b < keys[i].size() ? static_cast<unsigned char>(keys[i][b]) : 0);
+        keyed.push_back({prefix, i});
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        return keyedBefore(a.key, textAt(a.order), b.key, textAt(b.order));
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return keyedBefore(keys[a.order], textAt(a.order), keys[b.order], textAt(b.order));
     });
     std::vector<std::string> merged;
-    merged.reserve(keyed.size());
+    merged.reserve(total);
     int followed = -1;
     for (const Keyed& k : keyed) {
         if (*follow >= 0 && k.order == static_cast<std::size_t>(*follow))
@@ -372,6 +387,9 @@ class DropDownCombo : public QComboBox
     DropDownCombo(PlatformWindow* control, const DialogItemTemplate& item, QWidget* parent)
         : QComboBox(parent), control_(control)
     {
+        // A plain list of strings: a profile may name a hundred thousand sets, and the
+        // standard model would make an item object for each.
+        setModel(new QStringListModel(this));
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
         setCompleter(nullptr);
@@ -461,8 +479,7 @@ class DropDownCombo : public QComboBox
         for (const std::string& text : texts_)
             shown.push_back(platformToQt(text));
         keepingField([&] {
-            clear();
-            addItems(shown);
+            static_cast<QStringListModel*>(model())->setStringList(shown);
             setCurrentIndex(current);
         });
     }
@@ -562,10 +579,14 @@ bool platformListControlMessage(PlatformWindow* control, UINT message, WPARAM wP
                                 LRESULT* result)
 {
     QWidget* widget = control->widget.data();
-    if (auto* list = dynamic_cast<OneItemList*>(widget))
-        return list->answer(message, wParam, lParam, result);
-    if (auto* combo = dynamic_cast<DropDownCombo*>(widget))
-        return combo->answer(message, wParam, lParam, result);
+    // Lists and combo boxes are the generic controls; every other control's messages (the
+    // exchange's fields' on every tick) pass without asking their widget what it is.
+    if (control->control == ControlKind::Generic) {
+        if (auto* list = dynamic_cast<OneItemList*>(widget))
+            return list->answer(message, wParam, lParam, result);
+        if (auto* combo = dynamic_cast<DropDownCombo*>(widget))
+            return combo->answer(message, wParam, lParam, result);
+    }
     if (message == EM_LIMITTEXT && control->control == ControlKind::Edit) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             edit->setMaxLength(lengthLimit(wParam));

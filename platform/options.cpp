@@ -32,6 +32,7 @@ const char* const qtValueOptions[] = {
 const char* const qtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 std::vector<std::string> values; // the options' values of the last parse
+std::vector<std::string> words;  // and its words that are no option
 std::string error;
 bool platformNamed = false;
 
@@ -66,9 +67,16 @@ int fail(int result, const QString& what)
 
 int PlatformParseOptions(int argc, char** argv, CommandOption* options, int count)
 {
+    return PlatformParseOptionsAndWords(argc, argv, options, count, 0);
+}
+
+int PlatformParseOptionsAndWords(int argc, char** argv, CommandOption* options, int count,
+                                 int maxWords)
+{
     error.clear();
     platformNamed = false;
     values.assign(static_cast<std::size_t>(count), std::string());
+    words.clear();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -102,8 +110,12 @@ int PlatformParseOptions(int argc, char** argv, CommandOption* options, int coun
         // What is left is an option without its value.
         return fail(OPTIONS_NO_VALUE, quotedName(parser.errorText()));
     }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(OPTIONS_ARGUMENT, parser.positionalArguments().first());
+    const QStringList given = parser.positionalArguments();
+    const qsizetype allowed = maxWords > 0 ? maxWords : 0;
+    if (given.size() > allowed)
+        return fail(OPTIONS_ARGUMENT, given[allowed]);
+    for (const QString& word : given)
+        words.push_back(word.toLocal8Bit().toStdString());
     platformNamed = parser.isSet(QStringLiteral("platform"));
     platformPlatformOptionGiven = platformNamed;
     for (int i = 0; i < count; ++i) {
@@ -120,6 +132,18 @@ int PlatformParseOptions(int argc, char** argv, CommandOption* options, int coun
         }
     }
     return OPTIONS_OK;
+}
+
+int PlatformOptionsWordCount()
+{
+    return static_cast<int>(words.size());
+}
+
+LPCSTR PlatformOptionsWord(int index)
+{
+    if (index < 0 || index >= static_cast<int>(words.size()))
+        return nullptr;
+    return words[static_cast<std::size_t>(index)].c_str();
 }
 
 LPCSTR PlatformOptionsError()

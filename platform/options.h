@@ -8,6 +8,11 @@
 //       Returns OPTIONS_OK, or OPTIONS_UNKNOWN (an option that is neither in the table nor
 //       Qt's), OPTIONS_NO_VALUE (an option without its value) or OPTIONS_ARGUMENT (a word that
 //       is no option); PlatformOptionsError() then names it
+//   PlatformParseOptionsAndWords(argc, argv, options, count, maxWords)  the same, with up to
+//       maxWords words that are no option taken as the program's arguments; one more is
+//       OPTIONS_ARGUMENT, naming it
+//   PlatformOptionsWordCount(), PlatformOptionsWord(i)  the words of the last good parse, in
+//                                   order; PlatformOptionsWord gives nullptr past the last
 //   PlatformOptionsError()          the option as typed ("--frobnicate") or the word of the last
 //                                   failed parse; "" after a good one. Valid until the next parse
 //   PlatformWindowSystemNamed()     TRUE when the last parsed command line (-platform) or the
@@ -30,5 +35,9 @@ struct CommandOption {
 };
 
 int PlatformParseOptions(int argc, char** argv, CommandOption* options, int count);
+int PlatformParseOptionsAndWords(int argc, char** argv, CommandOption* options, int count,
+                                 int maxWords);
+int PlatformOptionsWordCount();
+LPCSTR PlatformOptionsWord(int index);
 LPCSTR PlatformOptionsError();
 BOOL PlatformWindowSystemNamed();

@@ -102,16 +102,20 @@ struct Cache {
     std::string path;
     FileIdentity identity;
     bool racy = false;
+    // The profile holds changes that its file refused (it is read-only): reads give them for
+    // as long as the file stays as it was.
+    bool held = false;
     ProfileText profile;
 
     void store(const std::string& forPath, const FileIdentity& id, std::string bytes, long long at)
     {
-        if (!valid || bytes != profile.bytes())
+        if (!valid || held || bytes != profile.bytes())
             profile.assign(std::move(bytes));
         valid = true;
         path = forPath;
         identity = id;
         racy = id.exists && nanoseconds(id.mtime) + racyWindow > at;
+        held = false;
     }
 };
 
@@ -251,7 +255,7 @@ ProfileText& current()
     FileIdentity seen;
     if (stat(path.c_str(), &st) == 0)
         seen = FileIdentity::of(st);
-    if (cache.valid && cache.path == path && cache.identity == seen && !cache.racy)
+    if (cache.valid && cache.path == path && cache.identity == seen && (!cache.racy || cache.held))
         return cache.profile;
 
     FileIdentity identity;
@@ -499,6 +503,54 @@ class LockFile
     int fd_ = -1;
 };
 
+// The file's bytes after the pairs, each applied to what the one before it made.
+std::string changedBytes(const ProfileText& text, LPCSTR section, const ProfileKeyValue* pairs,
+                         int count)
+{
+    std::string changed = text.bytes();
+    ProfileText step;
+    for (int i = 0; i < count; ++i) {
+        const ProfileText& from = i == 0 ? text : step;
+        std::string next;
+        ProfileTextChange(from, section, pairs[i].key, pairs[i].value, next);
+        if (i + 1 < count)
+            step.assign(next);
+        changed = std::move(next);
+    }
+    return changed;
+}
+
+// Whether the user made the profile read-only: its mode lets us read it but not write it.
+// Root may write any file, so for root the mode itself is the word: readable by someone and
+// writable by no one (mode 000 says nothing of the kind, and root reads and writes it).
+bool readOnly(const std::string& target, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (geteuid() == 0)
+        return (st.st_mode & 0222) == 0 && (st.st_mode & 0444) != 0;
+    return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES &&
+           faccessat(AT_FDCWD, target.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+const char readOnlyReason[] =
+    "ist schreibgesch\u00fctzt; \u00c4nderungen gelten nur, solange das Programm l\u00e4uft";
+
+// A read-only profile is not replaced: the write is said once and refused, and the change
+// is kept in memory, so that the program goes on with what it wrote until it ends (or until
+// somebody changes the file).
+BOOL refuseReadOnly(const std::string& path, LPCSTR section, const ProfileKeyValue* pairs,
+                    int count)
+{
+    reportWrite(path, readOnlyReason);
+    ProfileText& now = current();
+    std::string changed = changedBytes(now, section, pairs, count);
+    if (changed != now.bytes())
+        now.assign(std::move(changed));
+    cache.held = true;
+    return FALSE;
+}
+
 bool validPair(const ProfileKeyValue& pair)
 {
     return (!pair.key || ProfileValidKey(pair.key)) &&
@@ -518,6 +570,8 @@ BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
             reportWrite(path, kind);
             return FALSE;
         }
+        if (readOnly(target, st))
+            return refuseReadOnly(path, section, pairs, count);
     } else if (errno == ENOENT && onlyDeletes) {
         // Deleting from a profile that is not there: no folder or lock file to make for it.
         return TRUE;
@@ -544,17 +598,11 @@ BOOL writeProfile(LPCSTR section, const ProfileKeyValue* pairs, int count)
         return FALSE;
     }
     cache.store(path, identity, std::move(bytes), now());
+    // Made read-only since the look above.
+    if (identity.exists && readOnly(target, oldStat))
+        return refuseReadOnly(path, section, pairs, count);
 
-    std::string changed = cache.profile.bytes();
-    ProfileText step;
-    for (int i = 0; i < count; ++i) {
-        const ProfileText& from = i == 0 ? cache.profile : step;
-        std::string next;
-        ProfileTextChange(from, section, pairs[i].key, pairs[i].value, next);
-        if (i + 1 < count)
-            step.assign(next);
-        changed = std::move(next);
-    }
+    std::string changed = changedBytes(cache.profile, section, pairs, count);
     if (changed == cache.profile.bytes() && (identity.exists || changed.empty()))
         return TRUE;
 
@@ -583,21 +631,32 @@ void ForEachProfileKey(LPCSTR section, ProfileKeyYield yield, void* context)
 {
     if (!section || !yield)
         return;
-    // Copied out under the lock, handed out after it: yield may read the profile itself.
-    std::vector<std::pair<std::string, std::string>> keys;
+    // Copied out under the lock, handed out after it: yield may read the profile itself. One
+    // buffer of "key\0value\0" pairs, not a string each: a section may hold 200,000 keys.
+    std::string pairs;
+    std::vector<std::size_t> values; // where each pair's value starts; its key ends before it
     {
         std::lock_guard guard(mutex);
         ProfileText& profile = current();
-        if (const ProfileText::Section* s = profile.findSection(section)) {
-            keys.reserve(s->keyOrder.size());
+        if (const ProfileText::Section* s = profile.findSection(section);
+            s && !s->keyOrder.empty()) {
+            // The pairs take no more than the lines of the section they come from.
+            const auto& lines = profile.lines();
+            pairs.reserve(lines[s->keyOrder.back()].next - lines[s->keyOrder.front()].begin);
+            values.reserve(s->keyOrder.size());
             for (std::size_t line : s->keyOrder) {
                 const ProfileLine& key = profile.lines()[line];
-                keys.emplace_back(profile.name(key), profile.value(key));
+                pairs.append(profile.name(key)).push_back('\0');
+                values.push_back(pairs.size());
+                pairs.append(profile.value(key)).push_back('\0');
             }
         }
     }
-    for (const auto& [key, value] : keys)
-        yield(key.c_str(), value.c_str(), context);
+    std::size_t key = 0;
+    for (std::size_t value : values) {
+        yield(pairs.c_str() + key, pairs.c_str() + value, context);
+        key = pairs.find('\0', value) + 1;
+    }
 }
 
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue)

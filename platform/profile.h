@@ -36,6 +36,11 @@
 // profile_text.h's. Every read sees the file as it is now. Writes are atomic and serialised
 // across processes.
 //
+// A profile whose file the user made read-only (its mode lets us read but not write it; for
+// root: readable by someone, writable by no one) is not replaced: a write returns FALSE, says
+// so once, and keeps the change in memory, where reads find it for as long as the process
+// runs and the file stays as it is.
+//
 // Only a regular file is read or replaced; the profile and its lock are opened without ever
 // waiting (a FIFO or a device at the path reads as an empty profile and is never written).
 // Why settings could not be read, or cannot be saved, is said once per profile path on

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -23,17 +24,48 @@ void trim(std::string_view bytes, std::size_t& begin, std::size_t& end)
         --end;
 }
 
-// Names compare without regard to case; the table spares a call for each byte. Built on
-// first use, so that a profile read during another file's static set-up finds it ready.
-unsigned char up(char c)
+// Names compare without regard to case; the table, made by the compiler, spares a call for
+// each byte.
+constexpr std::array<unsigned char, 256> upper = [] {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<std::size_t>(i)] = AnsiToUpper(static_cast<unsigned char>(i));
+    return table;
+}();
+
+inline unsigned char up(char c)
 {
-    static const std::array<unsigned char, 256> upper = [] {
-        std::array<unsigned char, 256> table{};
-        for (int i = 0; i < 256; ++i)
-            table[i] = AnsiToUpper(static_cast<unsigned char>(i));
-        return table;
-    }();
     return upper[static_cast<unsigned char>(c)];
+}
+
+// Where the next `byte` is at or after pos (the size when there is none), kept while it is
+// still ahead, so that each kind of byte is looked for once over the whole text.
+struct NextByte {
+    char byte;
+    std::size_t at = 0;
+    bool known = false;
+
+    std::size_t from(std::string_view bytes, std::size_t pos)
+    {
+        if (!known || at < pos) {
+            const void* found = pos < bytes.size()
+                                    ? std::memchr(bytes.data() + pos, byte, bytes.size() - pos)
+                                    : nullptr;
+            at = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
+                       : bytes.size();
+            known = true;
+        }
+        return at;
+    }
+};
+
+// The first `byte` in [from, to), or to.
+std::size_t findIn(std::string_view bytes, std::size_t from, std::size_t to, char byte)
+{
+    if (from >= to)
+        return to;
+    const void* found = std::memchr(bytes.data() + from, byte, to - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : to;
 }
 
 bool hasLineBreak(std::string_view text)
@@ -187,22 +219,14 @@ std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
 {
     std::vector<ProfileLine> lines;
     const std::size_t size = bytes.size();
+    NextByte cr{'\r'}, lf{'\n'}, nul{'\0'};
     std::size_t pos = 0;
     while (pos < size) {
         ProfileLine line{};
         line.begin = pos;
-        std::size_t end = pos;
+        const std::size_t end = std::min(cr.from(bytes, pos), lf.from(bytes, pos));
         // What the line means stops at a NUL, as the program's C strings would.
-        std::size_t stop = std::string_view::npos;
-        for (; end < size; ++end) {
-            char c = bytes[end];
-            if (c == '\r' || c == '\n')
-                break;
-            if (c == '\0' && stop == std::string_view::npos)
-                stop = end;
-        }
-        if (stop == std::string_view::npos)
-            stop = end;
+        const std::size_t stop = std::min(nul.from(bytes, pos), end);
         line.end = end;
         line.next = end;
         if (end < size)
@@ -222,9 +246,7 @@ std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
         } else if (bytes[first] == ';') {
             line.kind = ProfileLine::Kind::Comment;
         } else if (bytes[first] == '[') {
-            std::size_t close = first + 1;
-            while (close < stop && bytes[close] != ']')
-                ++close;
+            const std::size_t close = findIn(bytes, first + 1, stop, ']');
             if (close < stop) {
                 line.kind = ProfileLine::Kind::Section;
                 line.nameBegin = first + 1;
@@ -232,9 +254,7 @@ std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
                 trim(bytes, line.nameBegin, line.nameEnd);
             }
         } else {
-            std::size_t equals = first;
-            while (equals < stop && bytes[equals] != '=')
-                ++equals;
+            const std::size_t equals = findIn(bytes, first, stop, '=');
             if (equals < stop) {
                 std::size_t nameBegin = first;
                 std::size_t nameEnd = equals;

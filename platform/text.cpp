@@ -115,19 +115,50 @@ unsigned long Utf8ToAnsiLosses()
     return losses.load();
 }
 
-unsigned char AnsiToUpper(unsigned char c)
+int Utf8Decode(std::string_view text, std::size_t pos, unsigned long* cp)
 {
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned char>(c - 'a' + 'A');
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-    case 0x9A: return 0x8A; // š
-    case 0x9C: return 0x8C; // œ
-    case 0x9E: return 0x8E; // ž
-    case 0xFF: return 0x9F; // ÿ
+    if (pos >= text.size())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    int length = 0;
+    unsigned long value = 0;
+    unsigned long least = 0; // the smallest character of that length: shorter forms are overlong
+    if (lead < 0x80) {
+        length = 1;
+        value = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
     }
-    return c;
+    if (text.size() - pos < static_cast<std::size_t>(length))
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    if (cp != nullptr)
+        *cp = value;
+    return length;
+}
+
+int AnsiFromCodePoint(unsigned long cp)
+{
+    return cp > 0xFFFF ? -1 : ansiFromCodePoint(static_cast<std::uint32_t>(cp));
 }
 
 int AnsiCompareNoCase(const char* a, const char* b)

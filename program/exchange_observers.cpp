@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The observers of every exchange's record: each begin, note and end goes to everything that
-// keeps exchanges, in this one place.
+// keeps exchanges (the exchange log, and the history, which keeps each exchange's end), in this
+// one place.
 #include "program/exchange_observers.h"
 
 #include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "platform/windows.h"
 #include "program/exchange_log.h"
+#include "program/history/history.h"
 
 namespace
 {
@@ -33,8 +35,10 @@ void announceExchangeEnd(const ExchangeOutcome& outcome)
     PlatformAnnounce(nullptr, describeOutcome(outcome, said, sizeof said));
 }
 
-void exchangeEnded(const ExchangeOutcome& outcome, const ExchangeSettingsUsed&)
+// The row first, so that a history that cannot be written is said in this exchange's log.
+void exchangeEnded(const ExchangeOutcome& outcome, const ExchangeSettingsUsed& used)
 {
+    appendToHistory(outcome, used);
     endExchangeLog(outcome);
     announceExchangeEnd(outcome);
 }
@@ -46,4 +50,5 @@ void connectExchangeObservers()
     ExchangeHost.exchangeBegins = exchangeBegins;
     ExchangeHost.exchangeNoted = exchangeNoted;
     ExchangeHost.exchangeEnded = exchangeEnded;
+    setHistoryNotice(noteExchangeLog);
 }

@@ -7,7 +7,7 @@
 # What building the program and the simulator needs (BUILD_TESTING=OFF), then what the icons,
 # the tests, the fuzzers and the package checks need besides.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libvulkan-dev
-                librsvg2-bin)
+                libsqlite3-dev librsvg2-bin)
 run_packages=("${build_packages[@]}" fonts-liberation fonts-dejavu-core xvfb xauth scrot
               libgtest-dev libgmock-dev qt6-translations-l10n)
 # The screen reader's view (tests/screen_reader.sh): the accessibility bus in a D-Bus session

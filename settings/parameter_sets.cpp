@@ -3,12 +3,14 @@
 // number, and storing, deleting and choosing sets through the name index PARA000...
 #include "settings/parameter_sets.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/windows.h"
@@ -207,20 +209,133 @@ void composeDialNumber(const char* areaCode, const char* subscriberNumber)
 namespace
 {
 
-// The section's keys as the profile matches names: blanks around them trimmed, letters
-// without regard to case; the first line of each name wins.
-using SectionKeys = std::unordered_map<std::string, std::string>;
+// The section as the listing needs it, gathered in one pass: the name in each index entry by
+// the entry's number, and which keys hold a record. Kept in flat arrays rather than a map of
+// strings: with a hundred thousand sets a map's nodes lie all over memory, and looking a name
+// up in them waits for memory once or twice.
+struct SectionListing {
+    std::string text;                  // the names of the entries and the keys, each with its NUL
+    std::vector<std::uint32_t> entry;  // by entry number: where its name starts in text
+    std::vector<std::uint32_t> record; // where each key with a record starts in text, in order
+    std::size_t keyCount = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries; // (number, name) as read
+    std::size_t next = 0;             // the record after the one found last
+    std::vector<std::uint64_t> slots; // open addressing over record: hash, index + 1; 0 free
+};
 
-void keepKey(LPCSTR key, LPCSTR value, void* keys)
+constexpr std::uint32_t noEntry = UINT32_MAX;
+
+// The slot of a name's hash in a table of size slots (a power of two), from the hash's high
+// bits mixed once more: names such as "Set1", "Set2" ... differ only in their last letters.
+std::size_t slotOf(std::uint32_t hash, std::size_t size)
 {
-    // The keys come trimmed from the profile, and so do the index entries' names looked up.
-    static_cast<SectionKeys*>(keys)->emplace(setNameKey(key), value);
+    return static_cast<std::size_t>((std::uint64_t{hash} * 0x9E3779B97F4A7C15ull) >> 32) &
+           (size - 1);
 }
 
-const std::string* valueOf(const SectionKeys& keys, const char* name)
+// The number of an index entry's key as indexKey writes it ("PARA%03d"); -1 for any other key.
+long entryNumber(const char* key)
 {
-    auto found = keys.find(setNameKey(name));
-    return found == keys.end() ? nullptr : &found->second;
+    char prefix[5];
+    copyField(prefix, key);
+    if (!sameSetName(prefix, "PARA"))
+        return -1;
+    const char* digits = key + 4;
+    std::size_t length = std::strlen(digits);
+    if (length < 3 || length > 9 || (length > 3 && digits[0] == '0'))
+        return -1;
+    long number = 0;
+    for (const char* p = digits; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return -1;
+        number = number * 10 + (*p - '0');
+    }
+    return number;
+}
+
+std::uint32_t keep(SectionListing& listing, const char* text)
+{
+    auto at = static_cast<std::uint32_t>(listing.text.size());
+    listing.text.append(text);
+    listing.text.push_back('\0');
+    return at;
+}
+
+// Keys come from the profile trimmed and each name once, the first of its lines. An index
+// entry's key is no set's name, so it is kept out of the records.
+void gatherKey(LPCSTR key, LPCSTR value, void* context)
+{
+    auto& listing = *static_cast<SectionListing*>(context);
+    ++listing.keyCount;
+    long number = entryNumber(key);
+    if (number >= 0)
+        listing.entries.emplace_back(static_cast<std::uint32_t>(number), keep(listing, value));
+    else if (value[0] != '\0')
+        listing.record.push_back(keep(listing, key));
+}
+
+// Only entries that a listing can reach count: the listing stops at the first number without
+// one, so a number beyond the count of keys is never reached.
+void numberEntries(SectionListing& listing)
+{
+    listing.entry.assign(listing.keyCount, noEntry);
+    for (const auto& [number, name] : listing.entries)
+        if (number < listing.entry.size())
+            listing.entry[number] = name;
+}
+
+void fillSlots(SectionListing& listing)
+{
+    std::size_t size = 16;
+    while (size < 2 * listing.record.size())
+        size *= 2;
+    listing.slots.assign(size, 0);
+    for (std::size_t i = 0; i < listing.record.size(); ++i) {
+        std::uint32_t hash = setNameHash(listing.text.c_str() + listing.record[i]);
+        std::size_t slot = slotOf(hash, size);
+        while (listing.slots[slot] != 0)
+            slot = (slot + 1) & (size - 1);
+        listing.slots[slot] = std::uint64_t{hash} << 32 | (i + 1);
+    }
+}
+
+// Where the record of name is among the records; -1 when it has none.
+long lookUpRecord(SectionListing& listing, const char* name)
+{
+    if (listing.slots.empty())
+        fillSlots(listing);
+    const std::size_t size = listing.slots.size();
+    const std::uint32_t hash = setNameHash(name);
+    for (std::size_t slot = slotOf(hash, size); listing.slots[slot] != 0;
+         slot = (slot + 1) & (size - 1)) {
+        std::uint64_t kept = listing.slots[slot];
+        std::size_t at = (kept & 0xFFFFFFFFu) - 1;
+        if (static_cast<std::uint32_t>(kept >> 32) == hash &&
+            sameSetName(listing.text.c_str() + listing.record[at], name))
+            return static_cast<long>(at);
+    }
+    return -1;
+}
+
+// The program writes a set's entry and record together, so records mostly follow in the order
+// of the entries, a fixed key or two between them: the next few records are looked at first,
+// in memory as it comes. The table of all records is made only when that fails.
+constexpr std::size_t recordsAhead = 8;
+
+bool hasRecord(SectionListing& listing, const char* name)
+{
+    const std::size_t last = std::min(listing.next + recordsAhead, listing.record.size());
+    for (std::size_t at = listing.next; at < last; ++at) {
+        if (sameSetName(listing.text.c_str() + listing.record[at], name)) {
+            listing.next = at + 1;
+            return true;
+        }
+    }
+    long at = lookUpRecord(listing, name);
+    if (at < 0)
+        return false;
+    listing.next = static_cast<std::size_t>(at) + 1;
+    return true;
 }
 
 } // namespace
@@ -229,17 +344,18 @@ const std::string* valueOf(const SectionKeys& keys, const char* name)
 // entry and every record would make the list slow to open.
 void listSetNames(void (*yield)(const char* name, void* context), void* context)
 {
-    SectionKeys keys;
-    ForEachProfileKey(ProfileSection, keepKey, &keys);
-    for (int n = 0;; ++n) {
-        char key[16], name[100];
-        indexKey(key, n);
-        const std::string* entry = valueOf(keys, key);
-        if (entry == nullptr || entry->empty())
+    SectionListing listing;
+    ForEachProfileKey(ProfileSection, gatherKey, &listing);
+    numberEntries(listing);
+    for (std::uint32_t at : listing.entry) {
+        if (at == noEntry || listing.text[at] == '\0')
             return;
-        copyField(name, entry->c_str());
-        const std::string* record = valueOf(keys, name);
-        if (isUsableSetName(name) && record != nullptr && !record->empty())
+        char name[100];
+        copyField(name, listing.text.c_str() + at);
+        // A name cut short may end in a blank, which a read of its record would drop.
+        char seen[sizeof CurrentSettings.currentSetName];
+        seenSetName(seen, name);
+        if (isUsableSetName(name) && hasRecord(listing, seen))
             yield(name, context);
     }
 }

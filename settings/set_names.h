@@ -5,6 +5,7 @@
 // never disagree about which key a name means.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "settings/current_settings.h"
@@ -24,8 +25,12 @@ enum SetNameCheck {
 void seenSetName(char (&seen)[sizeof CurrentSettings.currentSetName], const char* name);
 // 1 when the profile takes a and b for the same key.
 int sameSetName(const char* a, const char* b);
-// For a name already trimmed as seenSetName trims it: the same text for every name the
+// For a name already trimmed as seenSetName trims it: the same number for every name the
 // profile takes for the same key (letters without regard to case), for looking names up.
+std::uint32_t setNameHash(const char* trimmed);
+// For a name already trimmed as seenSetName trims it: the same text for every name the
+// profile takes for the same key (letters without regard to case), for keeping names apart
+// outside the profile (the history).
 std::string setNameKey(const char* trimmed);
 // What the profile would make of name as a set's key; writable is 0 when the text that name
 // came from held characters that were lost on the way into Windows-1252.

@@ -2,25 +2,31 @@
 // The whole commissioning path with the program's own windows: the interface dialog, a
 // parameter set, the EIB-side exchange against one simulated adapter, then the PC-side
 // exchange against a second one that reaches the first over the simulated ISDN line. The
-// profile is checked afterwards and after a restart.
+// profile is checked afterwards and after a restart, and the history as `--history` shows it.
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <regex>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
+#include "program/history/history.h"
 #include "program_fixture.h"
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "sim_process.h"
+#include "test_files.h"
 #include "ui/main_window.h"
 #include "ui/program_handles.h"
 
@@ -69,13 +75,45 @@ struct Commissioner {
     }
 };
 
+// The program as a process without a display: its standard output and exit status.
+std::pair<int, std::string> runProgram(const std::vector<std::string>& arguments)
+{
+    char outPath[] = "/tmp/revuvodi-commission-out-XXXXXX";
+    int out = mkstemp(outPath);
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        dup2(out, 1);
+        std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
+        std::vector<char*> argv{program.data()};
+        std::vector<std::string> copies = arguments;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string printed = readAll(outPath);
+    std::remove(outPath);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
 class Commissioning : public testing::Test
 {
   protected:
     ScratchProfile profile{"revuvodi-commission"};
+    std::string history;
 
     void SetUp() override
     {
+        // The history of this commissioning alone, as the program and --history find it.
+        history = profile.path + ".history.sqlite";
+        setenv("REVUVODI_HISTORY", history.c_str(), 1);
         CurrentSettings = CurrentSettingsRecord{};
         instanceHandle = PlatformInstance();
         registerMainClass(instanceHandle);
@@ -87,6 +125,9 @@ class Commissioning : public testing::Test
 
     void TearDown() override
     {
+        unsetenv("REVUVODI_HISTORY");
+        for (const char* end : {"", "-wal", "-shm"})
+            std::remove((history + end).c_str());
         PlatformSetDialogHook(nullptr);
         PlatformSetMessageBoxHook(nullptr);
     }
@@ -134,6 +175,38 @@ TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
                   std::string::npos,
               true);
     EXPECT_NE(adapters.pcSide.received().find("ATD012 345\n"), std::string::npos);
+
+    // Both exchanges are in the history, and --history shows them as the dialogs ended.
+    HistoryRow eib, pc;
+    ASSERT_EQ(latestHistoryRow("Anlage Nord", EibSide, ConfigureAction, &eib), 1)
+        << historyProblem();
+    ASSERT_EQ(latestHistoryRow("Anlage Nord", PcSide, ConfigureAction, &pc), 1);
+    EXPECT_EQ(eib.outcome.kind, EibConfigured);
+    EXPECT_STREQ(eib.outcome.endText, EibConfiguredText);
+    EXPECT_STREQ(eib.used.portName, "COM1");
+    EXPECT_EQ(eib.used.s59, 0);
+    EXPECT_NE(std::string(eib.outcome.registerCommand).find("AT$M=345\n"), std::string::npos);
+    EXPECT_EQ(pc.outcome.kind, Connected);
+    EXPECT_STREQ(pc.outcome.endText, ConnectedText);
+    EXPECT_STREQ(pc.used.portName, "COM2");
+    EXPECT_STREQ(pc.used.dialNumber, "012 345");
+    EXPECT_EQ(std::string(pc.outcome.dialLine).rfind("CONNECT", 0), 0u) << pc.outcome.dialLine;
+    EXPECT_LT(eib.id, pc.id);
+    auto [status, shown] = runProgram({"--history", "anlage nord"});
+    EXPECT_EQ(status, 0);
+    std::printf("revuvodi --history \"anlage nord\":\n%s", shown.c_str());
+    std::vector<std::string> table = lines(shown);
+    ASSERT_EQ(table.size(), 3u) << shown;
+    EXPECT_EQ(table[0], "Datum       Zeit      Seite      Konfiguration  Port  Ergebnis");
+    const std::string when = "\\d{4}-\\d\\d-\\d\\d  \\d\\d:\\d\\d:\\d\\d  ";
+    EXPECT_TRUE(std::regex_match(
+        table[1], std::regex(when + "EIB-Seite  Anlage Nord    COM1  Trivo21 erfolgreich "
+                                    "konfiguriert / Terminaladapter kann jetzt an EIB "
+                                    "angeschlossen werden")))
+        << table[1];
+    EXPECT_TRUE(std::regex_match(
+        table[2], std::regex(when + "PC-Seite   Anlage Nord    COM2  " + ConnectedText)))
+        << table[2];
 
     // A restart finds everything again and asks for nothing.
     CurrentSettings = CurrentSettingsRecord{};

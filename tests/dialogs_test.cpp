@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
+#include "settings/profile_store.h"
 #include "test_files.h"
 #include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
@@ -220,6 +222,59 @@ TEST_F(DialogTest, InterfaceEscapeChangesNothingAndHelpIsOwnedByTheMainWindow)
     runInterfaceDialog();
     EXPECT_EQ(profileValue("COM"), "<missing>");
     EXPECT_STREQ(CurrentSettings.portName, "COM2");
+}
+
+// A profile that the user made read-only: the interface dialog, the parameter dialog and the
+// save at the end each write to it and are refused, said once on stderr with the file's path;
+// the file keeps its bytes, mode and inode, and the program goes on with what was chosen.
+TEST_F(DialogTest, ReadOnlyProfileKeepsItsBytesWhileTheChoicesHold)
+{
+    profile.write("COM=COM1\r\nBAUD=9600\r\nLOCAL_MSN=7\r\nCURRPAR=Alt\r\nPARA000=Alt\r\n"
+                  "Alt=X1 1 N089 M12 T00\r\n");
+    ASSERT_EQ(chmod(profile.path.c_str(), 0444), 0);
+    const PathSeen before = PathSeen::of(profile.path);
+    copyField(CurrentSettings.portName, "COM1");
+    copyField(CurrentSettings.baudText, "9600");
+    copyField(CurrentSettings.currentSetName, "Alt");
+
+    testing::internal::CaptureStderr();
+    steps = {[](HWND d) { item(d, InterfaceControls::portList, LB_SETTOPINDEX, 1); },
+             [](HWND d) { click(d, IDOK); }};
+    runInterfaceDialog();
+    EXPECT_FALSE(leftOpen);
+
+    dialog = nullptr;
+    steps = {[](HWND d) {
+                 clearField(d, ParameterControls::nameBox);
+                 SetDlgItemText(d, ParameterControls::nameBox, "Neu");
+             },
+             [](HWND d) {
+                 clearField(d, ParameterControls::areaField);
+                 type(d, ParameterControls::areaField, "012");
+                 clearField(d, ParameterControls::subscriberField);
+                 type(d, ParameterControls::subscriberField, "345");
+             },
+             [](HWND d) { press(d, Qt::Key_Return); }};
+    runParameterDialog();
+    EXPECT_FALSE(leftOpen);
+    saveSettings(mainWindow);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    for (const Box& box : boxes)
+        ADD_FAILURE() << "message box: " << box.text;
+    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+    EXPECT_NE(said.find(profile.path), std::string::npos) << said;
+    EXPECT_NE(said.find("schreibgesch\xC3\xBCtzt"), std::string::npos) << said;
+    EXPECT_TRUE(PathSeen::of(profile.path) == before) << "bytes, mode and inode as they were";
+    EXPECT_FALSE(PathSeen::of(profile.path + ".lock").exists);
+
+    EXPECT_STREQ(CurrentSettings.portName, "COM2");
+    EXPECT_STREQ(CurrentSettings.currentSetName, "Neu");
+    EXPECT_STREQ(CurrentSettings.dialNumber, "012 345");
+    EXPECT_EQ(profileValue("COM"), "COM2") << "reads give what was chosen while the program runs";
+    EXPECT_EQ(profileValue("Neu"), std::string("X") + CurrentSettings.s27Choice + " " +
+                                       CurrentSettings.s28Choice + " N012 M345 T00");
+    EXPECT_EQ(profileValue("PARA001"), "Neu");
 }
 
 // ---- Parameter sets

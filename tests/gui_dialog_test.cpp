@@ -24,6 +24,7 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/testhooks.h"
+#include "platform/window_internal.h"
 #include "platform/windows.h"
 
 namespace
@@ -741,6 +742,106 @@ TEST_F(guiDialog, OwnerDrawnButtonDrawsOnlyWhenAsked)
     EXPECT_EQ(dialogLog.first(WM_COMMAND)->wParam, static_cast<WPARAM>(Gauge));
     EXPECT_EQ(dialogLog.first(WM_COMMAND)->lParam, MAKELPARAM(0, BN_CLICKED));
     DestroyWindow(dialog);
+}
+
+// Counts the paint events of every widget, or of one and the widgets in it, to prove that
+// nothing was drawn.
+class PaintCounter : public QObject
+{
+  public:
+    int paints = 0;
+    QWidget* within = nullptr;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType() &&
+            (within == nullptr || within == object ||
+             within->isAncestorOf(static_cast<QWidget*>(object))))
+            ++paints;
+        return false;
+    }
+};
+
+// A text set again as it stands is neither laid out nor painted again, whatever the control;
+// another text is.
+TEST_F(guiDialog, TheSameTextAgainPaintsNothing)
+{
+    HWND dialog = openModeless();
+    PlatformProcessEvents(30);
+    for (int id : {NameLabel, StartButton, NameField, LogField}) {
+        SCOPED_TRACE(id);
+        SetDlgItemText(dialog, id, "Eins");
+        PlatformProcessEvents(30);
+        PaintCounter paints;
+        paints.within = widgetOf(dialog, id);
+        qApp->installEventFilter(&paints);
+        SetDlgItemText(dialog, id, "Eins");
+        PlatformProcessEvents(30);
+        EXPECT_EQ(paints.paints, 0);
+        SetDlgItemText(dialog, id, "Zwei");
+        PlatformProcessEvents(30);
+        EXPECT_GT(paints.paints, 0);
+        qApp->removeEventFilter(&paints);
+    }
+    DestroyWindow(dialog);
+}
+
+// Without a window (an exchange from the command line) the dialog's procedure hears what it
+// hears when shown, and reads back the texts it set; nothing is shown or painted, and the
+// owner-drawn button's requests carry a DC that has no pixels to draw on.
+TEST_F(guiDialog, UnseenDialogRunsItsProcedureAndPaintsNothing)
+{
+    struct Run {
+        std::vector<UINT> messages;
+        std::vector<UINT> drawActions;
+        std::string name, log, gauge;
+        int shows = 0, paints = 0;
+        bool surface = false;
+    };
+    auto run = [this](bool windowless) {
+        Run seen;
+        ShowCounter shows;
+        PaintCounter paints;
+        qApp->installEventFilter(&shows);
+        qApp->installEventFilter(&paints);
+        dialogLog = DialogLog{};
+        dialogLog.paintLeftHalf = true;
+        platformWindowless = windowless;
+        HWND dialog = openModeless();
+        for (const char* name : {"neu", "neu", "Liesel M\xFCller"}) {
+            SetDlgItemText(dialog, NameField, name);
+            SetDlgItemText(dialog, LogField, "eins\r\nzwei");
+            SetDlgItemText(dialog, Gauge, "  ");
+            PlatformProcessEvents(20);
+        }
+        seen.name = itemText(dialog, NameField);
+        seen.log = itemText(dialog, LogField);
+        seen.gauge = itemText(dialog, Gauge);
+        seen.surface = !static_cast<PlatformWindow*>(GetDlgItem(dialog, Gauge))->surface.isNull();
+        DestroyWindow(dialog);
+        platformWindowless = false;
+        qApp->removeEventFilter(&shows);
+        qApp->removeEventFilter(&paints);
+        for (const Entry& e : dialogLog.entries)
+            seen.messages.push_back(e.message);
+        for (const DRAWITEMSTRUCT& d : dialogLog.draws)
+            seen.drawActions.push_back(d.itemAction);
+        seen.shows = shows.shows;
+        seen.paints = paints.paints;
+        return seen;
+    };
+    Run shown = run(false);
+    Run unseen = run(true);
+    ASSERT_GT(shown.paints, 0);
+    ASSERT_TRUE(shown.surface);
+    EXPECT_EQ(unseen.messages, shown.messages);
+    EXPECT_EQ(unseen.drawActions, shown.drawActions);
+    EXPECT_EQ(unseen.drawActions.size(), 4u) << "the first picture and one per text set";
+    EXPECT_EQ(unseen.name, "Liesel M\xFCller");
+    EXPECT_EQ(unseen.log, "eins\r\nzwei");
+    EXPECT_EQ(unseen.gauge, "  ");
+    EXPECT_EQ(unseen.shows, 0);
+    EXPECT_EQ(unseen.paints, 0);
+    EXPECT_FALSE(unseen.surface) << "no pixels made for the owner-drawn button";
 }
 
 TEST_F(guiDialog, CheckBoxesAndRadioButtons)

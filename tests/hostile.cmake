@@ -9,3 +9,8 @@ revuvodi_add_test(program_hostile_test
 if(TARGET revuvodi)
   add_dependencies(program_hostile_test revuvodi)
 endif()
+# --map with devices that cannot be stored as typed, and a read-only profile.
+revuvodi_add_test(port_map_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_map_test.cpp)
+if(TARGET revuvodi)
+  add_dependencies(port_map_test revuvodi)
+endif()

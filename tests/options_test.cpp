@@ -14,10 +14,10 @@ namespace
 struct ParseCase {
     std::vector<std::string> words; // after the program's name
     int result;
-    const char* error;  // PlatformOptionsError() afterwards
-    int flagGiven;      // of "f,flag"
-    int valueGiven;     // of "value"
-    const char* value;  // its last value; nullptr when not given
+    const char* error; // PlatformOptionsError() afterwards
+    int flagGiven;     // of "f,flag"
+    int valueGiven;    // of "value"
+    const char* value; // its last value; nullptr when not given
 };
 
 const ParseCase parseCases[] = {
@@ -28,7 +28,11 @@ const ParseCase parseCases[] = {
     {{"--value", "1", "--value", "2"}, OPTIONS_OK, "", 0, 2, "2"},
     {{"--value", ""}, OPTIONS_OK, "", 0, 1, ""},
     // Qt's own options pass, with their values, for the GUI to take.
-    {{"-platform", "offscreen", "-style", "fusion", "--flag", "-reverse"}, OPTIONS_OK, "", 1, 0,
+    {{"-platform", "offscreen", "-style", "fusion", "--flag", "-reverse"},
+     OPTIONS_OK,
+     "",
+     1,
+     0,
      nullptr},
     {{"--frobnicate"}, OPTIONS_UNKNOWN, "--frobnicate", 0, 0, nullptr},
     {{"-x=1"}, OPTIONS_UNKNOWN, "-x", 0, 0, nullptr},
@@ -63,6 +67,44 @@ TEST(CommandOptions, TableIsFilledOrTheMistakeNamed)
     }
 }
 
+TEST(CommandOptions, WordsUpToTheirNumberAreTheProgramsArguments)
+{
+    const struct {
+        std::vector<std::string> words;
+        int maxWords;
+        int result;
+        std::vector<std::string> taken; // or, when the parse fails, the word it names
+    } cases[] = {
+        {{"--flag"}, 1, OPTIONS_OK, {}},
+        {{"--flag", "M\xC3\xBCller Halle"}, 1, OPTIONS_OK, {"M\xC3\xBCller Halle"}},
+        {{"eins", "--value", "v", "zwei"}, 2, OPTIONS_OK, {"eins", "zwei"}},
+        {{"--", "--flag"}, 1, OPTIONS_OK, {"--flag"}},
+        {{"eins", "zwei"}, 1, OPTIONS_ARGUMENT, {"zwei"}},
+        {{"eins"}, 0, OPTIONS_ARGUMENT, {"eins"}},
+        {{"eins"}, -1, OPTIONS_ARGUMENT, {"eins"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.back() + " " + std::to_string(c.maxWords));
+        std::vector<std::string> copies = c.words;
+        std::vector<char*> argv{const_cast<char*>("revuvodi")};
+        for (std::string& word : copies)
+            argv.push_back(word.data());
+        CommandOption options[] = {{"f,flag", FALSE, 0, nullptr}, {"value", TRUE, 0, nullptr}};
+        ASSERT_EQ(PlatformParseOptionsAndWords(static_cast<int>(argv.size()), argv.data(), options,
+                                               2, c.maxWords),
+                  c.result);
+        if (c.result != OPTIONS_OK) {
+            EXPECT_STREQ(PlatformOptionsError(), c.taken[0].c_str());
+            continue;
+        }
+        std::vector<std::string> taken;
+        for (int i = 0; i < PlatformOptionsWordCount(); ++i)
+            taken.push_back(PlatformOptionsWord(i));
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(PlatformOptionsWord(PlatformOptionsWordCount()), nullptr);
+    }
+}
+
 TEST(CommandOptions, PlatformOptionNamesAWindowSystem)
 {
     unsetenv("QT_QPA_PLATFORM");
@@ -73,10 +115,8 @@ TEST(CommandOptions, PlatformOptionNamesAWindowSystem)
         const char* environment; // set to "x" before the parse; nullptr: none
         BOOL named;
     } cases[] = {
-        {{}, nullptr, FALSE},
-        {{"-platform", "offscreen"}, nullptr, TRUE},
-        {{}, "DISPLAY", TRUE},
-        {{}, "WAYLAND_DISPLAY", TRUE},
+        {{}, nullptr, FALSE},          {{"-platform", "offscreen"}, nullptr, TRUE},
+        {{}, "DISPLAY", TRUE},         {{}, "WAYLAND_DISPLAY", TRUE},
         {{}, "QT_QPA_PLATFORM", TRUE},
     };
     for (const auto& c : cases) {

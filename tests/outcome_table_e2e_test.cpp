@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Every way an exchange ends, through the engine against the simulated adapter, as each
 // reader of its record sees it: the outcome kind, the end text the dialog shows, the
-// exchange log's end line, and the exit status of `revuvodi --send`. Each row runs twice at
-// once: as the program's process without a display, and as the SEND dialog in this process.
-// A reader of the record that comes later (the history) is one more column and one more check.
+// exchange log's end line, the history's row and the exit status of `revuvodi --send`. Each row
+// runs twice at once: as the program's process without a display, and as the SEND dialog in
+// this process. A reader of the record that comes later is one more column and one more check.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -26,6 +26,7 @@
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
+#include "program/history/history.h"
 #include "program_fixture.h"
 #include "settings/profile_store.h"
 #include "sim_process.h"
@@ -200,6 +201,21 @@ const OutcomeRow rows[] = {
      ParameterDialog},
 };
 
+// The rows of the history kept under a state folder, as the program finds it there.
+std::vector<HistoryRow> historyRowsUnder(const std::string& state)
+{
+    setHistoryPath((state + "/revuvodi/history.sqlite").c_str());
+    std::vector<HistoryRow> rows;
+    forEachHistoryRow(
+        nullptr,
+        [](const HistoryRow& row, void* all) {
+            static_cast<std::vector<HistoryRow>*>(all)->push_back(row);
+        },
+        &rows);
+    setHistoryPath(nullptr);
+    return rows;
+}
+
 // Waits for a condition, processing nothing else, up to the deadline.
 template <typename Condition> bool waitFor(Condition done, int deadlineMs)
 {
@@ -283,6 +299,7 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         ASSERT_NE(mkdtemp(dir), nullptr);
         folder = dir;
         setenv("XDG_STATE_HOME", (folder + "/dialog-state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder + "/dialog-state").c_str(), 1);
         AdapterPort.commId = -1;
         PlatformSetMessageBoxHook([](HWND, LPCSTR, LPCSTR, UINT) { return IDOK; });
     }
@@ -327,6 +344,7 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
             unsetenv("QT_QPA_PLATFORM");
             unsetenv("REVUVODI_WIN_INI");
             setenv("XDG_STATE_HOME", state.c_str(), 1);
+            setenv("XDG_DATA_HOME", state.c_str(), 1);
             int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(o, 1);
@@ -392,12 +410,31 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     EXPECT_EQ(offered, row.offered);
     EXPECT_EQ(logEnd(folder + "/dialog-state/revuvodi/exchange.log"), row.logEnd);
     EXPECT_LT(AdapterPort.commId, 0) << "the port is released";
+    // The history holds the record as it ended, and the settings it ran with.
+    std::vector<HistoryRow> dialogRows = historyRowsUnder(folder + "/dialog-state");
+    ASSERT_EQ(dialogRows.size(), 1u) << historyProblem();
+    const HistoryRow& kept = dialogRows[0];
+    EXPECT_EQ(kept.outcome.kind, row.kind);
+    EXPECT_EQ(kept.outcome.side, row.side);
+    EXPECT_STREQ(kept.outcome.endText, row.endText);
+    EXPECT_STREQ(kept.outcome.detail, CurrentOutcome.detail);
+    EXPECT_STREQ(kept.outcome.registerCommand, CurrentOutcome.registerCommand);
+    EXPECT_EQ(kept.outcome.startedAt, CurrentOutcome.startedAt);
+    EXPECT_EQ(kept.outcome.endedAt, CurrentOutcome.endedAt);
+    EXPECT_STREQ(kept.used.setName, row.profile == NoSet ? "" : "Anlage");
+    EXPECT_STREQ(kept.used.portName, CurrentSettingsUsed.portName);
+    EXPECT_STREQ(kept.used.baudText, CurrentSettingsUsed.baudText);
 
     int status = 0;
     ASSERT_TRUE(waitFor([&] { return waitpid(cli, &status, WNOHANG) == cli; }, 60000));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), row.exitStatus) << readAll(out) << readAll(err);
     EXPECT_EQ(logEnd(folder + "/cli-state/revuvodi/exchange.log"), row.logEnd);
+    std::vector<HistoryRow> cliRows = historyRowsUnder(folder + "/cli-state");
+    ASSERT_EQ(cliRows.size(), 1u) << historyProblem();
+    EXPECT_EQ(cliRows[0].outcome.kind, row.kind);
+    EXPECT_EQ(cliRows[0].outcome.side, row.side);
+    EXPECT_STREQ(cliRows[0].outcome.endText, row.endText);
     // Its last line on stdout is the record's end text, where the dialog shows one.
     std::vector<std::string> printed = lines(readAll(out));
     if (row.endText[0] != '\0') {

@@ -173,6 +173,32 @@ TEST_F(SettingsTest, ListingSeesNamesAsTheProfileReadsThem)
     EXPECT_EQ(listedNames(), (Names{"Haus", "B\xFCro", longName.substr(0, 99)}));
 }
 
+// Records far from their entries, in another order than the index's and with other keys
+// between them, are found all the same; an entry numbered past every key of the section is
+// never reached.
+TEST_F(SettingsTest, ListingFindsRecordsInAnyOrder)
+{
+    std::string profile = "[ZELK_REVUVODI]\r\nCOM=COM1\r\n";
+    Names expected;
+    for (int i = 0; i < 30; ++i) {
+        char entry[40];
+        std::snprintf(entry, sizeof entry, "PARA%03d=Satz%d\r\n", i, i);
+        profile += entry;
+        if (i != 17)
+            expected.push_back("Satz" + std::to_string(i));
+    }
+    profile += "PARA999999=Fern\r\nFern=X1 1 N1 M1 T00\r\n";
+    for (int i = 29; i >= 0; --i) {
+        if (i == 17)
+            continue; // a deleted set: its entry stays, its record is gone
+        profile += "satz" + std::to_string(i) + "=X1 1 N1 M" + std::to_string(i) + " T00\r\n";
+        if (i % 7 == 0)
+            profile += "BAUD=9600\r\nLOCAL_MSN=12\r\n";
+    }
+    writeFile(profile);
+    EXPECT_EQ(listedNames(), expected);
+}
+
 // The profile takes names that differ only in letter case or in blanks around them for one
 // key, so they are one set with one index entry, which keeps the spelling stored last.
 TEST_F(SettingsTest, NamesDifferingInCaseShareOneRecordAndOneEntry)

@@ -42,6 +42,7 @@ class PortFailure : public testing::Test
         ASSERT_NE(mkdtemp(dir), nullptr);
         folder = dir;
         setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder + "/state").c_str(), 1);
         PlatformSetProfilePath((folder + "/win.ini").c_str());
         instanceHandle = PlatformInstance();
         seedExchangeSettings();

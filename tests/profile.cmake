@@ -8,3 +8,5 @@ revuvodi_add_test(profile_test
   LIBS platform_profile)
 target_compile_definitions(profile_test PRIVATE PROFILE_WRITER="$<TARGET_FILE:profile_writer>")
 add_dependencies(profile_test profile_writer)
+# Text encoding: strict UTF-8 and what Windows-1252 holds.
+revuvodi_add_test(text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp LIBS platform_text)

@@ -312,3 +312,67 @@ TEST_F(HostileProfile, SeveralKeysGoInOneReplacement)
 }
 
 } // namespace
+
+// A profile that the user made read-only, in a folder that may be written, is not replaced:
+// each write is refused, said once with the path, and leaves the file's bytes, mode and inode
+// and no lock or temporary file beside it; reads give what was written for as long as the
+// file stays as it is. Made writable again, the file is what reads give and writes change.
+TEST_F(HostileProfile, ReadOnlyFileIsKeptAndTheChangesHoldInMemory)
+{
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool throughLink; // the profile's path is a symlink to the file
+    } cases[] = {
+        {"0444", 0444, false},
+        {"0400", 0400, false},
+        {"0444 behind a symlink", 0444, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = root + "/" + std::to_string(n++);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string file = folder + "/real.ini";
+        const std::string path = c.throughLink ? folder + "/win.ini" : file;
+        writeAll(file, oldProfile);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        if (c.throughLink) {
+            ASSERT_EQ(symlink(file.c_str(), path.c_str()), 0);
+        }
+        const PathSeen before = PathSeen::of(file);
+        PlatformSetProfilePath(path.c_str());
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(WriteProfileString("Sec", "K", "new"));
+        EXPECT_EQ(get("K"), "new");
+        EXPECT_FALSE(WriteProfileString("Sec", "L", "2"));
+        EXPECT_EQ(get("K"), "new");
+        EXPECT_EQ(get("L"), "2");
+        const ProfileKeyValue pairs[] = {{"K", nullptr}, {"M", "3"}};
+        EXPECT_FALSE(WriteProfileStrings("Sec", pairs, 2));
+        EXPECT_EQ(get("K"), "dflt");
+        EXPECT_EQ(get("M"), "3");
+        EXPECT_FALSE(WriteProfileString("Sec", nullptr, nullptr));
+        EXPECT_EQ(get("L"), "dflt");
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find("schreibgesch\xC3\xBCtzt"), std::string::npos) << said;
+        EXPECT_TRUE(PathSeen::of(file) == before) << "bytes, mode and inode as they were";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names.size(), c.throughLink ? 2u : 1u) << "no lock, no temporary file";
+
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        EXPECT_EQ(get("K"), "old") << "the file as it is now";
+        EXPECT_EQ(get("L"), "dflt");
+        EXPECT_TRUE(WriteProfileString("Sec", "K", "new"));
+        EXPECT_EQ(readAll(file), "[Sec]\r\nK=new\r\n");
+        struct stat st = {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+}

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -284,6 +285,41 @@ TEST_F(ProgramHostile, StartsEndsAndLeavesEverythingAsItWas)
             EXPECT_TRUE(planted || name.find(".tmp") == std::string::npos) << name;
         }
     }
+}
+
+// A profile that the user made read-only, in a folder that may be written: the program reads
+// it and runs; at its end (SIGTERM, as a desktop session's end) the settings are not saved,
+// that is said once with the path, and the file keeps its bytes, mode and inode, with no lock
+// or temporary file beside it.
+TEST_F(ProgramHostile, ReadOnlyProfileIsReadAndKept)
+{
+    const std::string path = root + "/win.ini";
+    writeAll(path, settings);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const PathSeen before = PathSeen::of(path);
+
+    // The program has read the profile (so its session signals are set) when it closes it.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
+    Program program;
+    program.start(path);
+    ASSERT_GT(program.pid, 0);
+    pollfd p{watch, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 5000), 1) << "the profile was read";
+    close(watch);
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(program.end(), 0) << "SIGTERM ends it";
+
+    EXPECT_EQ(occurrences(program.said, "nicht gelesen"), 0) << program.said;
+    EXPECT_EQ(occurrences(program.said, "nicht gespeichert"), 1) << program.said;
+    EXPECT_NE(program.said.find(path + ": ist schreibgesch\xC3\xBCtzt"), std::string::npos)
+        << program.said;
+    EXPECT_TRUE(PathSeen::of(path) == before) << "bytes, mode and inode as they were";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"win.ini"});
 }
 
 } // namespace

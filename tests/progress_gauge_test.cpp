@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <cstring>
+
 #include "exchange_fixture.h"
 #include "link/progress_gauge.h"
 
@@ -112,7 +114,7 @@ class GaugePixelTest : public ExchangeTest
     {
         pcExchange.gaugeCount = count;
         pcExchange.idleLimit = idleLimit;
-        redrawGauge(dialog);
+        redrawGauge(dialog, pcExchange);
     }
 
     DWORD cellFace(int cell) { return PlatformSurfacePixel(gauge, cell * GaugeCellWidth + 8, 16); }
@@ -220,4 +222,56 @@ TEST_F(GaugePixelTest, OnlyChangedPixelsAndTextsArePaintedAgain)
     EXPECT_FALSE(replyPaints.painted.empty()) << "a new text is shown";
     PlatformWidget(gauge)->removeEventFilter(&gaugePaints);
     PlatformWidget(reply)->removeEventFilter(&replyPaints);
+}
+
+int gaugeDraws = 0;
+
+BOOL CALLBACK countingDrawsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM)
+        ++gaugeDraws;
+    return pcSideExchangeProc(dialog, message, wParam, lParam);
+}
+
+// A whole exchange, configuring and dialling, tick by tick: every tick still advances the
+// count by one and shows the cells of its redraw's value, but the gauge is drawn only when
+// those cells change (and once when the dialog shows).
+TEST_F(ExchangeTest, GaugeIsDrawnOnlyWhenItsCellsChange)
+{
+    gaugeDraws = 0;
+    open(countingDrawsProc);
+    HWND gauge = GetDlgItem(dialog, GaugeControl);
+    RECT client;
+    GetClientRect(gauge, &client);
+    auto colourOf = [](const GaugeLook& look) {
+        return std::strcmp(look.tile, "k4") == 0   ? green
+               : std::strcmp(look.tile, "k3") == 0 ? red
+                                                   : blue;
+    };
+    GaugeLook shown = gaugeLookFor(0); // the dialog's first picture
+    int changes = 0;
+    for (int ticks = 0; ticks < 2000 && !ended(); ++ticks) {
+        const short before = pcExchange.gaugeCount;
+        const bool dialling = isDialling(pcExchange);
+        tick();
+        if (!ended() && isDialling(pcExchange) == dialling) {
+            ASSERT_EQ(pcExchange.gaugeCount, before + 1) << "tick " << ticks + 1;
+        }
+        // The tick's redraw took the value of the count before it advanced.
+        AtExchange redrawn = pcExchange;
+        --redrawn.gaugeCount;
+        GaugeLook look = gaugeLookFor(gaugeValueFor(redrawn));
+        if (std::strcmp(look.tile, shown.tile) != 0 || look.coloured != shown.coloured)
+            ++changes;
+        shown = look;
+        for (int cell = 0; cell * GaugeCellWidth + 8 < client.right; ++cell) {
+            DWORD expected = cell < look.coloured ? colourOf(look) : grey;
+            ASSERT_EQ(PlatformSurfacePixel(gauge, cell * GaugeCellWidth + 8, 16), expected)
+                << "tick " << ticks + 1 << " cell " << cell;
+        }
+    }
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(text(StatusField), ConnectedText);
+    EXPECT_GT(changes, 10) << "cells added, the gauge started again for the dial, ended green";
+    EXPECT_EQ(gaugeDraws, 1 + changes);
 }

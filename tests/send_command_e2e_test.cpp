@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // `revuvodi --send pc|eib` as a process without a display, against the simulated adapter:
 // the same bytes on the same ticks as the SEND dialog, the status texts on stdout, the exit
-// status of each kind of end, and SIGINT or SIGTERM closing the port.
+// status and the history row of each kind of end, and SIGINT or SIGTERM closing the port.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -18,9 +19,12 @@
 
 #include "link/adapter_port.h"
 #include "link/at_exchange.h"
+#include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
+#include "program/history/history.h"
 #include "program/send_command.h"
 #include "program_fixture.h"
 #include "revuvodi_version.h"
@@ -67,8 +71,8 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs the program with these arguments, no display in its environment, its exchange log
-// under `state`; sends `signal` once `signalWhen` holds (or after 60 s) when asked.
+// Runs the program with these arguments, no display in its environment, its exchange log and
+// its history under `state`; sends `signal` once `signalWhen` holds (or after 60 s) when asked.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& state,
                       int signal = 0, const std::function<bool()>& signalWhen = nullptr)
 {
@@ -80,6 +84,7 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         unsetenv("QT_QPA_PLATFORM");
         unsetenv("REVUVODI_WIN_INI");
         setenv("XDG_STATE_HOME", state.c_str(), 1);
+        setenv("XDG_DATA_HOME", state.c_str(), 1);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
@@ -105,6 +110,17 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
     run.out = readAll(out);
     run.err = readAll(err);
     return run;
+}
+
+// A program's text as the exchange log writes it: its line breaks visible.
+std::string visibleBreaks(const char* text)
+{
+    std::string shown;
+    for (const char* p = text; *p != '\0'; ++p)
+        shown += *p == '\r'   ? std::string("\\r")
+                 : *p == '\n' ? std::string("\\n")
+                              : std::string(1, *p);
+    return shown;
 }
 
 const std::vector<std::string> pcStatusLines = {
@@ -137,6 +153,7 @@ class SendCommand : public testing::Test
         profile = folder + "/win.ini";
         PlatformSetProfilePath(profile.c_str());
         setenv("XDG_STATE_HOME", (folder + "/dialog-state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder + "/dialog-state").c_str(), 1);
         AdapterPort.commId = -1;
     }
     void TearDown() override
@@ -167,6 +184,20 @@ class SendCommand : public testing::Test
         return runProgram({"--profile", profile, "--send", side}, state, signal, signalWhen);
     }
     std::string cliLog() { return readAll(folder + "/cli-state/revuvodi/exchange.log"); }
+    // The rows the program wrote as a process, and those of this process's own exchanges.
+    std::vector<HistoryRow> historyRows(const char* where)
+    {
+        setHistoryPath((folder + "/" + where + "/revuvodi/history.sqlite").c_str());
+        std::vector<HistoryRow> rows;
+        forEachHistoryRow(
+            nullptr,
+            [](const HistoryRow& row, void* all) {
+                static_cast<std::vector<HistoryRow>*>(all)->push_back(row);
+            },
+            &rows);
+        setHistoryPath(nullptr);
+        return rows;
+    }
 };
 
 TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
@@ -216,6 +247,20 @@ TEST_F(SendCommand, SameBytesOnTheSameTicksAsTheDialog)
         Paced fromWindowless = paced([&] { status = runExchangeWithoutWindow(side.side); });
         EXPECT_EQ(status, 0);
 
+        // Each of the three exchanges left its row: the process's in its history, the
+        // dialog's and the windowless one's in this process's.
+        std::vector<HistoryRow> cliRows = historyRows("cli-state");
+        ASSERT_FALSE(cliRows.empty());
+        EXPECT_EQ(cliRows.back().outcome.side, side.side);
+        EXPECT_STREQ(cliRows.back().outcome.endText, side.endText);
+        std::vector<HistoryRow> ownRows = historyRows("dialog-state");
+        ASSERT_GE(ownRows.size(), 2u);
+        for (std::size_t i = ownRows.size() - 2; i < ownRows.size(); ++i) {
+            EXPECT_EQ(ownRows[i].outcome.side, side.side);
+            EXPECT_STREQ(ownRows[i].outcome.endText, side.endText);
+            EXPECT_STREQ(ownRows[i].used.setName, "Anlage");
+        }
+
         EXPECT_EQ(visible(cliAdapter.received()), visible(fromDialog.bytes));
         EXPECT_EQ(visible(dialogAdapter.received()), visible(fromDialog.bytes));
         EXPECT_EQ(visible(fromWindowless.bytes), visible(fromDialog.bytes));
@@ -244,6 +289,7 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
         int status;
         const char* lastLine; // of stdout; nullptr: nothing printed
         const char* onStderr; // a line stderr must hold, or nullptr
+        OutcomeKind kind;     // of the row the exchange adds to the history
     };
     const Case cases[] = {
         {"connected",
@@ -253,7 +299,8 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
          true,
          0,
          pcStatusLines.back().c_str(),
-         nullptr},
+         nullptr,
+         Connected},
         {"released",
          "pc",
          {"--dial", "release", "--dial-delay", "200"},
@@ -261,7 +308,8 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
          true,
          1,
          "Verbindung konnte nicht aufgebaut werden",
-         nullptr},
+         nullptr,
+         DialReleased},
         {"timed out",
          "pc",
          {"--fault", "silence"},
@@ -269,7 +317,8 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
          true,
          1,
          "Trivo21 konnte nicht konfiguriert werden",
-         nullptr},
+         nullptr,
+         TimedOut},
         {"EIB not allowed",
          "eib",
          {"--eib", "disallow"},
@@ -277,7 +326,8 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
          true,
          1,
          "Trivo21 erlaubt EIB-Protokoll nicht",
-         nullptr},
+         nullptr,
+         EibNotAllowed},
         {"old firmware warned",
          "eib",
          {"--firmware", "210"},
@@ -285,8 +335,17 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
          true,
          0,
          "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
-         nullptr},
-        {"no device", "pc", {}, "00", true, 2, "ist nicht vorhanden", "ist nicht vorhanden"},
+         nullptr,
+         EibConfiguredPartly},
+        {"no device",
+         "pc",
+         {},
+         "00",
+         true,
+         2,
+         "ist nicht vorhanden",
+         "ist nicht vorhanden",
+         PortNotOpened},
         {"number missing",
          "pc",
          {"--dial-delay", "200"},
@@ -294,7 +353,8 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
          false,
          2,
          nullptr,
-         "revuvodi: ISDN-Nummer des Trivo21 beim EIB-Bus fehlt"},
+         "revuvodi: ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
+         NumberMissing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -317,6 +377,22 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
         if (c.onStderr != nullptr) {
             EXPECT_NE(run.err.find(c.onStderr), std::string::npos) << run.err;
         }
+        // One row more in the history, of this kind and side, ended as the log says.
+        std::vector<HistoryRow> rows = historyRows("cli-state");
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(&c - cases + 1));
+        const HistoryRow& row = rows.back();
+        EXPECT_EQ(row.outcome.kind, c.kind);
+        EXPECT_EQ(row.outcome.side, std::string(c.side) == "pc" ? PcSide : EibSide);
+        EXPECT_STREQ(row.used.portName, "COM1");
+        EXPECT_STREQ(row.used.baudText, "9600");
+        EXPECT_STREQ(row.used.setName, c.withNumbers ? "Anlage" : "");
+        EXPECT_GT(row.outcome.endedAt, 0);
+        char described[800];
+        std::string logEnd = lines(cliLog()).back();
+        EXPECT_EQ(
+            logEnd.substr(logEnd.find("== ") + 3),
+            AnsiToUtf8(visibleBreaks(describeOutcome(row.outcome, described, sizeof described))))
+            << "the log's end line says what the row holds";
         if (std::string(c.label) == "old firmware warned") {
             // The warning is printed where the dialog would show its box, and the
             // exchange goes on.
@@ -340,6 +416,29 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("revuvodi: --send erwartet pc oder eib"), std::string::npos);
+}
+
+// A history that cannot be written costs the exchange nothing: it ends as it would have, and
+// the reason is said once on stderr and in the exchange's log, before its end.
+TEST_F(SendCommand, HistoryThatCannotBeWrittenIsSaidAndTheExchangeEndsAsItWould)
+{
+    SimProcess adapter;
+    ASSERT_TRUE(adapter.start({"--firmware", "210-2"}));
+    writeProfile(adapter.slave);
+    const std::string history = folder + "/cli-state/revuvodi/history.sqlite";
+    std::filesystem::create_directories(history); // a folder where the file belongs
+    ProgramRun run = send("eib");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(lines(run.out).back(), lines(EibConfiguredText).back());
+    const std::string said = "Verlauf " + history +
+                             " kann nicht geschrieben werden (keine Datei); der Austausch wird "
+                             "nicht aufgezeichnet";
+    EXPECT_EQ(run.err, "revuvodi: " + said + "\n");
+    std::vector<std::string> log = lines(cliLog());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].substr(log[log.size() - 2].find(" -- ") + 4), said);
+    EXPECT_NE(log.back().find(" == Trivo21 erfolgreich konfiguriert"), std::string::npos)
+        << log.back();
 }
 
 TEST_F(SendCommand, SignalsCloseThePortAndEndWithTheirStatus)
@@ -417,6 +516,21 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
          "revuvodi: unbekannte Option \xE2\x80\x9E--frobnicate\xE2\x80\x9C\nHilfe: revuvodi "
          "--help\n"},
         {{}, 2, "", "revuvodi: kein Bildschirm"},
+        {{"--history"}, 0, "Noch kein Verlauf: bisher ist kein Austausch aufgezeichnet (", ""},
+        {{"--history", "Anlage", "Nord"},
+         2,
+         "",
+         "revuvodi: unerwartetes Argument \xE2\x80\x9ENord\xE2\x80\x9C\n"},
+        {{"Anlage"},
+         2,
+         "",
+         "revuvodi: unerwartetes Argument \xE2\x80\x9E"
+         "Anlage\xE2\x80\x9C\n"},
+        {{"--csv"}, 2, "", "revuvodi: --csv gilt nur mit --history\n"},
+        {{"--history", "--send", "pc"},
+         2,
+         "",
+         "revuvodi: --ports, --map, --send und --history gehen nur einzeln\n"},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());

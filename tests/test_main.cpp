@@ -16,6 +16,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The exchange log of test runs stays in the build folder, never in the user's own.
     setenv("XDG_STATE_HOME", REVUVODI_BUILD_DIR_VALUE "/test-state", 1);
+    // So does the history.
+    setenv("XDG_DATA_HOME", REVUVODI_BUILD_DIR_VALUE "/test-data", 1);
+    unsetenv("REVUVODI_HISTORY");
     testing::InitGoogleTest(&argc, argv);
 #ifdef REVUVODI_TEST_GUI
     PlatformInit(&argc, argv);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The profile on any bytes: first the line parser, then the profile functions on a file
-// holding the same bytes. What the functions return is checked against a model of the file
-// built from the parser's lines: the first section of each name and, in it, the first line of
-// each key, names compared without case.
+// The profile on any bytes through its file: the profile functions on a file holding the
+// bytes, each input put in place, read, written (locked, to a temporary file, synced and
+// renamed) and read again, so about a thousand runs a second. The text rules alone, in
+// memory and at full speed, are profile_text_fuzzer's. What the functions return is checked
+// against a model of the file built from the parser's lines: the first section of each name
+// and, in it, the first line of each key, names compared without case.
 //
 // The last line of the input also supplies a key and a value to write: the part before its
 // first '=' is the key, the rest the value; '\x01' stands for LF, '\x02' for CR and '\x03'
@@ -10,6 +12,7 @@
 #include "fuzz_check.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "profile_lines_check.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,94 +30,7 @@ namespace
 {
 
 using Kind = ProfileLine::Kind;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string fold(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded)
-        c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
-    return folded;
-}
-
-std::string_view range(std::string_view bytes, std::size_t begin, std::size_t end)
-{
-    return bytes.substr(begin, end - begin);
-}
-
-// The lines cover the bytes without gaps, and each line's kind and ranges are what its text
-// up to the first NUL says.
-void checkLines(std::string_view bytes, const std::vector<ProfileLine>& lines)
-{
-    CHECK(lines.empty() == bytes.empty());
-    std::size_t pos = 0;
-    for (const ProfileLine& line : lines) {
-        CHECK(line.begin == pos);
-        CHECK(line.begin <= line.end && line.end <= line.next && line.next <= bytes.size());
-        CHECK(line.next > line.begin);
-        std::string_view text = range(bytes, line.begin, line.end);
-        CHECK(text.find_first_of("\r\n") == std::string_view::npos);
-        std::string_view lineBreak = range(bytes, line.end, line.next);
-        if (lineBreak.empty())
-            CHECK(line.next == bytes.size());
-        else
-            CHECK(lineBreak == "\n" || lineBreak == "\r\n" ||
-                  (lineBreak == "\r" && bytes.substr(line.next, 1) != "\n"));
-        pos = line.next;
-
-        const std::size_t nul = text.find('\0');
-        const std::string_view meaning = text.substr(0, nul);
-        const std::size_t first = meaning.find_first_not_of(" \t");
-        const char lead = first == std::string_view::npos ? '\0' : meaning[first];
-        const std::size_t close = lead == '[' ? meaning.find(']', first) : std::string_view::npos;
-        const std::size_t equals =
-            lead == '\0' || lead == ';' || lead == '[' ? std::string_view::npos : meaning.find('=');
-
-        Kind expected = Kind::Other;
-        if (text.find_first_not_of(" \t") == std::string_view::npos)
-            expected = Kind::Blank;
-        else if (lead == ';')
-            expected = Kind::Comment;
-        else if (close != std::string_view::npos)
-            expected = Kind::Section;
-        else if (equals != std::string_view::npos && !trimmed(meaning.substr(0, equals)).empty())
-            expected = Kind::Key;
-        CHECK(line.kind == expected);
-
-        const std::size_t at = line.begin;
-        if (line.kind == Kind::Section) {
-            CHECK(range(bytes, line.nameBegin, line.nameEnd) ==
-                  trimmed(range(meaning, first + 1, close)));
-            CHECK(line.nameBegin > at + first && line.nameEnd <= at + close);
-        } else if (line.kind == Kind::Key) {
-            CHECK(range(bytes, line.nameBegin, line.nameEnd) == trimmed(meaning.substr(0, equals)));
-            CHECK(line.nameBegin >= at + first && line.nameEnd <= at + equals);
-            std::string_view value = trimmed(meaning.substr(equals + 1));
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-                value = value.substr(1, value.size() - 2);
-            CHECK(range(bytes, line.valueBegin, line.valueEnd) == value);
-            CHECK(line.valueBegin > at + equals && line.valueEnd <= at + meaning.size());
-        } else {
-            CHECK(line.nameBegin == line.begin && line.nameEnd == line.begin);
-        }
-        if (line.kind != Kind::Key)
-            CHECK(line.valueBegin == line.begin && line.valueEnd == line.begin);
-    }
-    CHECK(pos == bytes.size());
-}
+using namespace profile_check;
 
 struct Section {
     std::string name; // as the file spells it
@@ -292,22 +208,6 @@ void checkSection(const Section& section, const std::vector<int>& sizes)
         CHECK(readProfile(name, "\x01missing", "fallback", 64).text == "fallback");
         CHECK(GetProfileInt(name, "\x01missing", 4711) == 4711);
     }
-}
-
-bool hasLineBreak(std::string_view text)
-{
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// What WriteProfileString accepts: nothing that would add lines, keys or sections.
-bool acceptable(std::string_view section, std::string_view key, std::string_view value)
-{
-    std::string_view s = trimmed(section);
-    std::string_view k = trimmed(key);
-    return !hasLineBreak(section) && !s.empty() && s.find(']') == std::string_view::npos &&
-           s[0] != '[' && s[0] != ';' && !hasLineBreak(key) && !k.empty() &&
-           k.find('=') == std::string_view::npos && k[0] != '[' && k[0] != ';' &&
-           !hasLineBreak(value);
 }
 
 // What a write does to the file's lines: a changed key keeps its line, a new key adds one,
