@@ -3,6 +3,7 @@
 // phases that carry it out one small piece per tick.
 #include "link/at_exchange.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "link/adapter_port.h"
@@ -19,9 +20,11 @@ const char TimedOutText[] = "Trivo21 konnte nicht konfiguriert werden";
 const char DialFailedText[] = "Verbindung konnte nicht aufgebaut werden";
 const char ConnectedText[] = "Verbindung aufgebaut, EIB-SW kann gestartet werden";
 const char EibNotAllowedText[] = "Trivo21 erlaubt EIB-Protokoll nicht";
+const char OverallTimeOutText[] = "Zeit\xFC"
+                                  "berschreitung: der Trivo21 antwortet nicht wie erwartet";
+const char DeviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
 const char RegistersText[] = "S-Register werden eingestellt";
 const char OkButtonText[] = "OK";
-const char DeviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
 const char IdentifyText[] = "Trivo wird identifiziert";
 const char ListingText[] = "EIB-Konfiguration wird abgefragt ";
 
@@ -53,6 +56,7 @@ namespace
 {
 
 const char gaugeRedrawText[] = "  ";
+const char waitedFormat[] = "keine erwartete Antwort in %lu s";
 
 // How a call that the PC side has dialled ends; tested before the steps while dialling.
 struct DialOutcome {
@@ -66,35 +70,38 @@ const DialOutcome dialOutcomes[] = {
 };
 
 // What the dialog shows at each end of a running exchange. A released call, and one that
-// timed out, keep the port until the dialog ends.
+// timed out, keep the port until the dialog ends. A device that went away ends where the
+// silence it leaves times out, with the time-out's text and a line that says why.
 struct EndLook {
     OutcomeKind kind;
     LPCSTR statusText; // nullptr: the time-out text, while dialling the dial's
+    LPCSTR addedLine;  // a second line below it, or nullptr
     short gaugeValue;
     bool closesPort;
     bool showsStatus; // the status field is made visible as well
 };
 
 const EndLook endLooks[] = {
-    {EibConfigured, EibConfiguredText, GaugeSucceeded, true, true},
-    {EibConfiguredPartly, EibConfiguredPartlyText, GaugeSucceeded, true, true},
-    {Connected, ConnectedText, GaugeSucceeded, true, false},
-    {DialReleased, DialFailedText, GaugeFailed, false, false},
-    {TimedOut, TimedOutText, GaugeFailed, false, false},
-    {DialTimedOut, DialFailedText, GaugeFailed, false, false},
-    {DeviceGone, nullptr, GaugeFailed, false, false},
-    {EibNotAllowed, EibNotAllowedText, GaugeFailed, true, true},
+    {EibConfigured, EibConfiguredText, nullptr, GaugeSucceeded, true, true},
+    {EibConfiguredPartly, EibConfiguredPartlyText, nullptr, GaugeSucceeded, true, true},
+    {Connected, ConnectedText, nullptr, GaugeSucceeded, true, false},
+    {DialReleased, DialFailedText, nullptr, GaugeFailed, false, false},
+    {TimedOut, TimedOutText, nullptr, GaugeFailed, false, false},
+    {DialTimedOut, DialFailedText, nullptr, GaugeFailed, false, false},
+    {DeviceGone, nullptr, DeviceGoneText, GaugeFailed, false, false},
+    {OverallTimeOut, OverallTimeOutText, nullptr, GaugeFailed, false, false},
+    {EibNotAllowed, EibNotAllowedText, nullptr, GaugeFailed, true, true},
     // A check has read the adapter whole, or stopped where a reply did not come; its script
     // composes the text.
-    {CheckMatches, nullptr, GaugeSucceeded, true, true},
-    {CheckDiffers, nullptr, GaugeFailed, true, true},
-    {CheckUnreadable, nullptr, GaugeFailed, false, false},
+    {CheckMatches, nullptr, nullptr, GaugeSucceeded, true, true},
+    {CheckDiffers, nullptr, nullptr, GaugeFailed, true, true},
+    {CheckUnreadable, nullptr, nullptr, GaugeFailed, false, false},
 };
 
 // The look of an end; one that the table does not know shows as a failure, never as success.
 const EndLook* lookFor(OutcomeKind kind)
 {
-    static const EndLook failed = {OutcomeRunning, nullptr, GaugeFailed, false, false};
+    static const EndLook failed = {OutcomeRunning, nullptr, nullptr, GaugeFailed, false, false};
     for (const EndLook& look : endLooks)
         if (look.kind == kind)
             return &look;
@@ -104,6 +111,22 @@ const EndLook* lookFor(OutcomeKind kind)
 // Set when the port reports that its device has gone; a time-out then ends the exchange as
 // the device's loss.
 bool deviceLost = false;
+
+// When the exchange began to wait for its next expected line: the reset or a command has been
+// sent in full. The host's overall limit counts from here.
+DWORD waitingSince = 0;
+
+void startWaiting(AtExchange& exchange)
+{
+    exchange.phase = ReadPhase;
+    waitingSince = GetTickCount();
+}
+
+bool waitedTooLong()
+{
+    return ExchangeHost.overallLimit != 0 &&
+           GetTickCount() - waitingSince > ExchangeHost.overallLimit;
+}
 
 const Turn* turnFor(const ExchangeScript& script, short step)
 {
@@ -166,7 +189,7 @@ int resetPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
         return 0;
     }
     SetDlgItemText(dialog, CommandField, "ATI");
-    exchange.phase = ReadPhase;
+    startWaiting(exchange);
     exchange.step = AwaitingFirstOk;
     exchange.idleTicks = 0;
     emptyLine(exchange);
@@ -241,20 +264,43 @@ int evaluateLine(HWND dialog, AtExchange& exchange, const ExchangeScript& script
     return 0;
 }
 
+// An adapter that said nothing more, or nothing that moves the exchange on, ends it as `kind`
+// (TimedOut, DialTimedOut, OverallTimeOut or DeviceGone), in the script's words where it has
+// its own.
+void endOnSilence(HWND dialog, AtExchange& exchange, const ExchangeScript& script, OutcomeKind kind)
+{
+    if (script.endOnSilence != nullptr)
+        script.endOnSilence(dialog, exchange, kind);
+    else
+        endExchange(dialog, exchange, kind);
+}
+
+// Without a window the exchange also ends when it has waited longer than the host's limit for
+// a line that moves it on (the answers of the conversation, the dial's outcome), however much
+// else the adapter sends; that line, read in the tick the limit passes, still counts.
 int readPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     if (readLine(exchange))
         learnFromLine(exchange, script);
     SetDlgItemText(dialog, ReplyField, exchange.lineBuffer);
     if (exchange.idleTicks > exchange.idleLimit) {
-        OutcomeKind kind = deviceLost ? DeviceGone : isDialling(exchange) ? DialTimedOut : TimedOut;
-        if (script.endOnSilence != nullptr)
-            script.endOnSilence(dialog, exchange, kind);
-        else
-            endExchange(dialog, exchange, kind);
+        OutcomeKind kind = isDialling(exchange) ? DialTimedOut : TimedOut;
+        endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : kind);
         return 1;
     }
-    return evaluateLine(dialog, exchange, script);
+    if (evaluateLine(dialog, exchange, script) != 0)
+        return 1;
+    if (exchange.phase == ReadPhase && waitedTooLong()) {
+        if (!deviceLost) {
+            char waited[sizeof waitedFormat + 20];
+            std::snprintf(waited, sizeof waited, waitedFormat,
+                          static_cast<unsigned long>((ExchangeHost.overallLimit + 999) / 1000));
+            noteExchangeRecord(waited);
+        }
+        endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : OverallTimeOut);
+        return 1;
+    }
+    return 0;
 }
 
 int composePhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
@@ -282,7 +328,7 @@ int sendPhase(AtExchange& exchange, const ExchangeScript& script)
     }
     if (exchange.sendIndex >= last || exchange.commandBuffer[exchange.sendIndex] == '\0') {
         sendByte('\n');
-        exchange.phase = ReadPhase;
+        startWaiting(exchange);
         // The command that the script composed in a step of the conversation is its register
         // command; a command after the conversation (the dial) is not.
         const Turn* turn = turnFor(script, exchange.step);
@@ -341,9 +387,11 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
 {
     const EndLook* look = lookFor(kind);
     LPCSTR timedOut = isDialling(exchange) ? DialFailedText : TimedOutText;
-    endExchangeShowing(dialog, exchange, kind,
-                       look->statusText != nullptr ? look->statusText : timedOut,
-                       kind == DeviceGone ? DeviceGoneText : nullptr);
+    char endText[sizeof CurrentOutcome.endText];
+    std::snprintf(endText, sizeof endText, look->addedLine != nullptr ? "%s\r\n%s" : "%s",
+                  look->statusText != nullptr ? look->statusText : timedOut,
+                  look->addedLine != nullptr ? look->addedLine : "");
+    endExchangeShowing(dialog, exchange, kind, endText, nullptr);
 }
 
 void endExchangeShowing(HWND dialog, AtExchange& exchange, OutcomeKind kind, LPCSTR endText,

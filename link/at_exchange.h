@@ -92,7 +92,8 @@ struct ExchangeScript {
     // Judges the S96 line in place of the engine's EIB test; returns 1 when it has ended the
     // exchange.
     int (*judgeProfileLine)(HWND dialog, AtExchange& exchange);
-    // Ends an exchange whose adapter fell silent (kind TimedOut, DialTimedOut or DeviceGone).
+    // Ends an exchange whose adapter fell silent, or sent nothing that moves it on within the
+    // host's overall limit (kind TimedOut, DialTimedOut, OverallTimeOut or DeviceGone).
     void (*endOnSilence)(HWND dialog, AtExchange& exchange, OutcomeKind kind);
 };
 
@@ -114,9 +115,10 @@ extern const char TimedOutText[];
 extern const char DialFailedText[];
 extern const char ConnectedText[];
 extern const char EibNotAllowedText[];
+extern const char OverallTimeOutText[];
+extern const char DeviceGoneText[];
 extern const char RegistersText[];
 extern const char OkButtonText[];
-extern const char DeviceGoneText[];
 extern const char IdentifyText[];
 extern const char ListingText[];
 

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
+#include "platform/text.h"
 #include "settings/current_settings.h"
 
 const char CheckTitleText[] = "Pr\xFC"
@@ -89,6 +91,13 @@ const Turn checkConversation[] = {
 };
 // clang-format on
 
+// An MSN as the adapter's listing shows it came over the line and may hold anything: it is
+// shown, logged and kept in the history escaped.
+std::string shownRead(const char* msn)
+{
+    return EscapeText(msn, TEXT_BYTES);
+}
+
 // What the adapter answered so far in this check.
 EibHolding held;
 
@@ -140,13 +149,13 @@ void takeRegisterValue(const Turn& turn, LPCSTR line)
 // The record's detail: the differences, then what was read.
 void describeHeld(char* text, int size)
 {
-    char line[120];
+    char line[200];
     std::snprintf(line, sizeof line, heldFormat, held.values[0], held.values[1], held.values[2],
                   held.values[3], held.values[4]);
     if (held.msnKnown) {
         std::size_t used = std::strlen(line);
         std::snprintf(line + used, sizeof line - used, heldMsnFormat,
-                      held.msn[0] != '\0' ? held.msn : noMsnText);
+                      held.msn[0] != '\0' ? shownRead(held.msn).c_str() : noMsnText);
     }
     appendLine(text, size, line);
 }
@@ -214,6 +223,8 @@ void describeUnread(short step, char* text, int size)
         std::snprintf(text, width, "%s", noProfileLineText);
 }
 
+// A device that went away, and a wait past the limit without a window, keep their kinds; the
+// end text says so below its first line, and for the wait also what did not come.
 void endCheckOnSilence(HWND dialog, AtExchange& exchange, OutcomeKind kind)
 {
     char what[80];
@@ -221,11 +232,13 @@ void endCheckOnSilence(HWND dialog, AtExchange& exchange, OutcomeKind kind)
         std::snprintf(what, sizeof what, "%s", DeviceGoneText);
     else
         describeUnread(exchange.step, what, sizeof what);
-    char text[160] = "";
+    char text[256] = "";
     appendLine(text, sizeof text, CheckUnreadableText);
+    if (kind == OverallTimeOut)
+        appendLine(text, sizeof text, OverallTimeOutText);
     appendLine(text, sizeof text, what);
-    endExchangeShowing(dialog, exchange, kind == DeviceGone ? DeviceGone : CheckUnreadable, text,
-                       what);
+    OutcomeKind end = kind == DeviceGone || kind == OverallTimeOut ? kind : CheckUnreadable;
+    endExchangeShowing(dialog, exchange, end, text, kind == DeviceGone ? nullptr : what);
 }
 
 // The settings a check runs with are the values it expects.
@@ -301,7 +314,7 @@ bool listedMsn(const char* listing, char* msn, int size)
 int describeDifferences(const EibHolding& expected, const EibHolding& read, bool eibAllowed,
                         char* text, int size)
 {
-    char line[120];
+    char line[240];
     int count = 0;
     text[0] = '\0';
     for (int i = 0; i < CheckedRegisterCount; ++i) {
@@ -313,11 +326,12 @@ int describeDifferences(const EibHolding& expected, const EibHolding& read, bool
         ++count;
     }
     if (expected.msnKnown && read.msnKnown && std::strcmp(expected.msn, read.msn) != 0) {
+        const std::string wanted = EscapeText(expected.msn, TEXT_ANSI);
         if (read.msn[0] == '\0')
-            std::snprintf(line, sizeof line, msnMissingFormat, expected.msn);
+            std::snprintf(line, sizeof line, msnMissingFormat, wanted.c_str());
         else
-            std::snprintf(line, sizeof line, msnDiffersFormat, read.msn,
-                          expected.msn[0] != '\0' ? expected.msn : noMsnText);
+            std::snprintf(line, sizeof line, msnDiffersFormat, shownRead(read.msn).c_str(),
+                          expected.msn[0] != '\0' ? wanted.c_str() : noMsnText);
         appendLine(text, size, line);
         ++count;
     }

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "link/exchange_record.h"
 #include "platform/gdi.h"
 #include "platform/print.h"
+#include "platform/text.h"
 #include "revuvodi_version.h"
 #include "ui/main_window.h"
 
@@ -384,8 +386,12 @@ void exchangeFields(Sheet& sheet, const ProtocolRow& row)
     field(sheet, actionLabel, text);
     field(sheet, resultLabel, describeOutcome(outcome, text, sizeof text));
     char port[16], device[260], speed[16];
-    std::snprintf(text, sizeof text, portFormat, fieldText(used.portName, port, sizeof port),
-                  fieldText(used.device, device, sizeof device),
+    // The names come from the profile, which may hold anything: shown escaped.
+    const std::string shownPort =
+        EscapeText(fieldText(used.portName, port, sizeof port), TEXT_ANSI);
+    const std::string shownDevice =
+        EscapeText(fieldText(used.device, device, sizeof device), TEXT_ANSI);
+    std::snprintf(text, sizeof text, portFormat, shownPort.c_str(), shownDevice.c_str(),
                   fieldText(used.baudText, speed, sizeof speed));
     field(sheet, portLabel, text);
     char reply[40];

@@ -129,7 +129,7 @@ void sayNumberMissing()
         ReportProblem(missingNumberText());
 }
 
-int runWithoutWindow(DLGPROC procedure)
+int runWithoutWindow(DLGPROC procedure, int waitSeconds)
 {
     loadSettings(mainWindow);
     loadPortSettings();
@@ -139,6 +139,7 @@ int runWithoutWindow(DLGPROC procedure)
     ExchangeHostRecord window = ExchangeHost;
     ExchangeHost.offerInterfaceDialog = sayPortNotConfigured;
     ExchangeHost.offerParameterDialog = sayNumberMissing;
+    ExchangeHost.overallLimit = static_cast<DWORD>(waitSeconds) * 1000;
     runDialog("Send", windowlessExchangeProc);
     ExchangeHost = window;
     return run.status;
@@ -146,12 +147,12 @@ int runWithoutWindow(DLGPROC procedure)
 
 } // namespace
 
-int runExchangeWithoutWindow(int side)
+int runExchangeWithoutWindow(int side, int waitSeconds)
 {
-    return runWithoutWindow(side == PcSide ? pcSideExchangeProc : eibSideExchangeProc);
+    return runWithoutWindow(side == PcSide ? pcSideExchangeProc : eibSideExchangeProc, waitSeconds);
 }
 
-int runCheckWithoutWindow()
+int runCheckWithoutWindow(int waitSeconds)
 {
-    return runWithoutWindow(eibCheckProc);
+    return runWithoutWindow(eibCheckProc, waitSeconds);
 }

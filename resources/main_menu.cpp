@@ -18,6 +18,7 @@ const MenuItemTemplate runItems[] = {
     {"&Trivo21 pr\xFC"
      "fen (EIB-Seite)",
      IDM_CHECK_EIB, nullptr, 0},
+    {"Pr&otokoll...", IDM_PROTOCOL, nullptr, 0},
 };
 
 const MenuItemTemplate viewItems[] = {

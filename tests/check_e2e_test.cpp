@@ -226,6 +226,8 @@ TEST_F(CheckCommand, CallsThatCannotStart)
         << "Anlage=X3 2 N012 M345 T20\r\n";
     const Case cases[] = {
         {{"--check", "pc"}, 2, "--check erwartet eib"},
+        {{"--check", "e\x1b[2Jib"}, 2, "--check erwartet eib, nicht „e\\x1b[2Jib“"},
+        {{"--check", "eib", "--timeout", "0"}, 2, "--timeout erwartet Sekunden von 1 bis 86400"},
         {{"--check"}, 2, "braucht einen Wert"},
         {{"--check", "eib", "--send", "eib"}, 2, "gehen nur einzeln"},
         {{"--profile", profile, "--check", "eib"}, 2, "COM oder BAUD fehlt im Profil"},

@@ -140,6 +140,8 @@ TEST_F(ExchangeTest, CheckNamesEachDifference)
     noMsn.msnLine = "MSN:";
     Holds unlisted;
     unlisted.msnLine = nullptr;
+    Holds controls;
+    controls.msnLine = "MSN:3\x1b[2J4\x07";
     const Case cases[] = {
         {"one register", s59Cleared, 0, CheckDiffers,
          joined({CheckDiffersText, "S59 ist 0, erwartet 2"})},
@@ -154,6 +156,8 @@ TEST_F(ExchangeTest, CheckNamesEachDifference)
          joined({CheckDiffersText, "MSN ist 345, erwartet keine"})},
         {"a listing without an MSN is not a match of it", unlisted, 0, CheckMatches,
          joined({CheckMatchesText, MsnNotListedText})},
+        {"an MSN read with terminal controls is shown escaped", controls, 0, CheckDiffers,
+         joined({CheckDiffersText, "MSN ist 3\\x1b[2J4\\x07, erwartet 345"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -388,8 +388,8 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
 } // namespace
 
 // "Durchführen" keeps the items of the program's first version, in their order, and below
-// them and a separator the check of the EIB side's adapter.
-TEST_F(MainWindowTest, RunMenuEndsWithTheCheckBelowASeparator)
+// them and one separator the check of the EIB side's adapter and, last, the protocol.
+TEST_F(MainWindowTest, RunMenuEndsWithTheCheckAndTheProtocolBelowASeparator)
 {
     const MenuTemplate* menu = PlatformFindMenu("MyMenu");
     ASSERT_NE(menu, nullptr);
@@ -409,8 +409,9 @@ TEST_F(MainWindowTest, RunMenuEndsWithTheCheckBelowASeparator)
         {"&Trivo21 pr\xFC"
          "fen (EIB-Seite)",
          IDM_CHECK_EIB},
+        {"Pr&otokoll...", IDM_PROTOCOL},
     };
-    ASSERT_GE(run.itemCount, static_cast<int>(std::size(expected)));
+    ASSERT_EQ(run.itemCount, static_cast<int>(std::size(expected)));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const MenuItemTemplate& item = run.items[i];
         if (expected[i].text == nullptr) {

@@ -54,6 +54,7 @@ struct OutcomeRow {
     const char* logEnd;  // after "== ", as the log escapes it
     int exitStatus;
     Offered offered; // the settings dialog the window offers instead of starting
+    int waitSeconds; // --timeout of --send, and the same overall limit for the dialog; 0: none
     ExchangeAction action = ConfigureAction;
     const char* stored = nullptr; // the adapter's stored profile at power-up (--store)
 };
@@ -77,7 +78,8 @@ const OutcomeRow rows[] = {
      "Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen "
      "werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibConfiguredPartly",
      EibSide,
      {"--firmware", "210"},
@@ -89,7 +91,8 @@ const OutcomeRow rows[] = {
      "Trivo21 konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen werden\\r\\n"
      "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"Connected",
      PcSide,
      {"--dial-delay", "200"},
@@ -100,7 +103,8 @@ const OutcomeRow rows[] = {
      ConnectedText,
      "Verbindung aufgebaut, EIB-SW kann gestartet werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialReleased",
      PcSide,
      {"--dial", "release", "--dial-delay", "200"},
@@ -111,7 +115,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialTimedOut",
      PcSide,
      {"--dial", "silent"},
@@ -122,7 +127,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"TimedOut",
      PcSide,
      {"--fault", "silence"},
@@ -133,7 +139,8 @@ const OutcomeRow rows[] = {
      TimedOutText,
      "Trivo21 konnte nicht konfiguriert werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibNotAllowed",
      EibSide,
      {"--eib", "disallow"},
@@ -144,7 +151,8 @@ const OutcomeRow rows[] = {
      EibNotAllowedText,
      "Trivo21 erlaubt EIB-Protokoll nicht",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DeviceGone",
      PcSide,
      {"--fault", "hangup-after=20"},
@@ -152,10 +160,24 @@ const OutcomeRow rows[] = {
      "00",
      false,
      DeviceGone,
-     TimedOutText,
-     "Trivo21 konnte nicht konfiguriert werden",
+     "Trivo21 konnte nicht konfiguriert werden\r\nGer\xE4t nicht mehr erreichbar",
+     "Trivo21 konnte nicht konfiguriert werden\\r\\nGer\xC3\xA4t nicht mehr erreichbar",
      1,
-     NoDialog},
+     NoDialog,
+     0},
+    {"OverallTimeOut",
+     PcSide,
+     {"--fault", "flood"},
+     Complete,
+     "00",
+     false,
+     OverallTimeOut,
+     OverallTimeOutText,
+     "Zeit\xC3\xBC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet",
+     1,
+     NoDialog,
+     1},
     {"Cancelled",
      PcSide,
      {"--dial", "silent"},
@@ -166,7 +188,8 @@ const OutcomeRow rows[] = {
      "",
      "abgebrochen",
      128 + SIGTERM,
-     NoDialog},
+     NoDialog,
+     0},
     {"PortNotOpened",
      PcSide,
      {},
@@ -177,7 +200,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"PortNotConfigured",
      PcSide,
      {"--dial-delay", "200"},
@@ -188,7 +212,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: COM fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"SpeedNotConfigured",
      EibSide,
      {},
@@ -199,7 +224,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: BAUD fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"NumberMissing",
      PcSide,
      {"--dial-delay", "200"},
@@ -210,7 +236,8 @@ const OutcomeRow rows[] = {
      "",
      "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
      2,
-     ParameterDialog},
+     ParameterDialog,
+     0},
     {"CheckMatches",
      EibSide,
      {},
@@ -223,6 +250,7 @@ const OutcomeRow rows[] = {
      "berein",
      0,
      NoDialog,
+     0,
      CheckAction,
      storedAsConfigured},
     {"CheckDiffers",
@@ -236,6 +264,7 @@ const OutcomeRow rows[] = {
      "Trivo21 weicht von der Konfiguration ab:\\r\\nS59 ist 1, erwartet 0",
      1,
      NoDialog,
+     0,
      CheckAction,
      storedWithS59Changed},
     {"CheckUnreadable",
@@ -251,6 +280,39 @@ const OutcomeRow rows[] = {
      "ft werden:\\r\\nkeine S96-Zeile in AT&V",
      1,
      NoDialog,
+     0,
+     CheckAction},
+    {"CheckOverallTimeOut",
+     EibSide,
+     {"--fault", "flood"},
+     Complete,
+     "00",
+     false,
+     OverallTimeOut,
+     "Trivo21 konnte nicht gepr\xFC"
+     "ft werden:\r\nZeit\xFC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet\r\nkeine Antwort auf AT",
+     "Trivo21 konnte nicht gepr\xC3\xBC"
+     "ft werden:\\r\\nZeit\xC3\xBC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet\\r\\nkeine Antwort auf AT",
+     1,
+     NoDialog,
+     1,
+     CheckAction},
+    {"CheckDeviceGone",
+     EibSide,
+     {"--fault", "hangup-after=20"},
+     Complete,
+     "00",
+     false,
+     DeviceGone,
+     "Trivo21 konnte nicht gepr\xFC"
+     "ft werden:\r\nGer\xE4t nicht mehr erreichbar",
+     "Trivo21 konnte nicht gepr\xC3\xBC"
+     "ft werden:\\r\\nGer\xC3\xA4t nicht mehr erreichbar",
+     1,
+     NoDialog,
+     0,
      CheckAction},
 };
 
@@ -411,8 +473,13 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
             dup2(o, 1);
             dup2(e, 2);
             std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
-                  static_cast<char*>(nullptr));
+            const std::string wait = std::to_string(GetParam().waitSeconds);
+            if (GetParam().waitSeconds > 0)
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
+                      "--timeout", wait.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -428,6 +495,7 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         shown = &offered;
         ExchangeHost.offerInterfaceDialog = [] { *shown = InterfaceDialog; };
         ExchangeHost.offerParameterDialog = [] { *shown = ParameterDialog; };
+        ExchangeHost.overallLimit = static_cast<DWORD>(GetParam().waitSeconds) * 1000;
         drive = DialogDrive{};
         drive.row = &GetParam();
         drive.side = GetParam().action == CheckAction ? eibCheckProc
@@ -505,7 +573,7 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     std::vector<std::string> printed = lines(readAll(out));
     if (row.endText[0] != '\0') {
         ASSERT_FALSE(printed.empty()) << readAll(err);
-        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back().c_str())) << readAll(out);
+        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back())) << readAll(out);
     }
 }
 

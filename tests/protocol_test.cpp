@@ -17,6 +17,7 @@
 
 #include "link/eib_check.h"
 #include "program/protocol.h"
+#include "program/protocol_dialog.h"
 #include "revuvodi_version.h"
 #include "tests/pdf_reader.h"
 #include "tests/program_fixture.h"
@@ -246,6 +247,45 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
         EXPECT_EQ(verdict.eibState, c.eib) << c.name;
         EXPECT_EQ(verdict.pcState, c.pc) << c.name;
         EXPECT_EQ(verdictLines(verdict.text), c.lines) << c.name;
+    }
+}
+
+// The protocol dialog's overview tells the latest check beside the verdict, in the words of
+// its first line.
+TEST(ProtocolVerdict, OverviewTellsALaterCheck)
+{
+    char when[40];
+    const std::string late = formatWhen(Morning + 2 * Minute, when, sizeof when);
+    const struct {
+        const char* name;
+        std::vector<ProtocolRow> rows;
+        std::string line;
+    } cases[] = {
+        {"no check",
+         {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + 2 * Minute)},
+         "Schule Nord \x96 Inbetriebnahme abgeschlossen (" + late + ")"},
+        {"a check that differs",
+         {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
+          row(EibSide, CheckDiffers, Morning + 2 * Minute, CheckAction)},
+         "Schule Nord \x96 Inbetriebnahme abgeschlossen, Pr\xFC"
+         "fung: Trivo21 weicht von der Konfiguration ab (" +
+             late + ")"},
+        {"a matching check and no configuration",
+         {row(EibSide, CheckMatches, Morning, CheckAction),
+          row(PcSide, Connected, Morning + 2 * Minute)},
+         "Schule Nord \x96 EIB-Seite: noch nicht konfiguriert, Pr\xFC"
+         "fung: " +
+             std::string(CheckMatchesText) + " (" + late + ")"},
+        {"a check that read nothing",
+         {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
+          row(EibSide, Cancelled, Morning + 2 * Minute, CheckAction)},
+         "Schule Nord \x96 Inbetriebnahme abgeschlossen (" + late + ")"},
+    };
+    for (const auto& c : cases) {
+        char text[600];
+        overviewLine("Schule Nord", c.rows.data(), static_cast<int>(c.rows.size()), text,
+                     sizeof text);
+        EXPECT_EQ(text, c.line) << c.name;
     }
 }
 

@@ -9,10 +9,13 @@
 #include "ui/button_bar.h"
 #include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
+#include "ui/program_commands.h"
 #include "ui/program_handles.h"
 
 const char MainClassName[] = "Zelkc2fClass";
 const char MainTitle[] = "ZELK Trivo Konfiguration";
+
+ProgramCommandsRecord ProgramCommands = {};
 
 namespace
 {
@@ -76,6 +79,10 @@ void runCommand(WPARAM command)
     case IDM_SMALL_BUTTONS: chooseStyle(1, IDM_SMALL_BUTTONS, IDM_BIG_BUTTONS); break;
     case IDM_CHECK_PORT: checkPort(); break;
     case IDM_EXIT: DestroyWindow(mainWindow); break;
+    case IDM_PROTOCOL:
+        if (ProgramCommands.runProtocolDialog != nullptr)
+            ProgramCommands.runProtocolDialog();
+        break;
     }
 }
 
