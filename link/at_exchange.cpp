@@ -387,10 +387,12 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
 {
     const EndLook* look = lookFor(kind);
     LPCSTR timedOut = isDialling(exchange) ? DialFailedText : TimedOutText;
+    LPCSTR firstLine = look->statusText != nullptr ? look->statusText : timedOut;
     char endText[sizeof CurrentOutcome.endText];
-    std::snprintf(endText, sizeof endText, look->addedLine != nullptr ? "%s\r\n%s" : "%s",
-                  look->statusText != nullptr ? look->statusText : timedOut,
-                  look->addedLine != nullptr ? look->addedLine : "");
+    if (look->addedLine != nullptr)
+        std::snprintf(endText, sizeof endText, "%s\r\n%s", firstLine, look->addedLine);
+    else
+        copyField(endText, firstLine);
     endExchangeShowing(dialog, exchange, kind, endText, nullptr);
 }
 

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
+#include "platform/text.h"
 #include "program/history/history.h"
 #include "settings/parameter_sets.h"
 
@@ -47,8 +49,9 @@ int rowsForProtocol(const char* setName, std::vector<ProtocolRow>* rows, char* r
         return 2;
     }
     if (count == 0) {
+        // The name as it was asked for, which may hold anything: shown escaped.
         std::snprintf(reason, width, isKnownSet(setName) ? noExchangeFormat : noSuchSetFormat,
-                      setName);
+                      EscapeText(setName, TEXT_ANSI).c_str());
         return 2;
     }
     return 0;
@@ -86,7 +89,8 @@ int writeSetProtocol(const char* setName, const char* path, char* reason, int si
     const ProtocolInput input{recordedName(setName, rows), rows.data(),
                               static_cast<int>(rows.size()), now()};
     if (writeProtocolPdf(&input, path) != 0) {
-        std::snprintf(reason, static_cast<std::size_t>(size), notWrittenFormat, path);
+        std::snprintf(reason, static_cast<std::size_t>(size), notWrittenFormat,
+                      EscapeText(path, TEXT_ANSI).c_str());
         return 2;
     }
     return 0;

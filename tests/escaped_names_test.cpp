@@ -2,8 +2,8 @@
 // A device path, a parameter set's name and a profile's path that hold terminal controls
 // (ESC, BEL) and bytes that are no character, written into the profile by hand, through every
 // output that shows them: --ports, --map's reply, the profile's message, --send's stdout and
-// stderr, the exchange log, --history, an option's error, and the window's error box. Each
-// shows them escaped, never raw.
+// stderr, the exchange log, --history, --protocol's reasons, an option's error, and the
+// window's error box. Each shows them escaped, never raw.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -145,6 +145,19 @@ TEST_F(EscapedNames, ThroughEveryOutputOfTheCommandLine)
     EXPECT_EQ(history.status, 0) << history.err;
     expectNothingRaw("--history", history.out + history.err);
     EXPECT_NE(history.out.find("An\\x1b[5mlage"), std::string::npos) << history.out;
+
+    // The protocol's reasons: a file that cannot be written, a set that is not there.
+    ProgramRun protocol = run({"--profile", profile, "--protocol", "An\x1b[5mlage", "--output",
+                               folder + "/no\x1b[1m/p.pdf"});
+    EXPECT_EQ(protocol.status, 2) << protocol.err;
+    expectNothingRaw("--protocol", protocol.out + protocol.err);
+    EXPECT_NE(protocol.err.find("nach " + folder + "/no\\x1b[1m/p.pdf geschrieben"),
+              std::string::npos)
+        << protocol.err;
+    ProgramRun noSet = run({"--profile", profile, "--protocol", "X\x07", "--output", "p.pdf"});
+    EXPECT_EQ(noSet.status, 2) << noSet.err;
+    expectNothingRaw("--protocol", noSet.out + noSet.err);
+    EXPECT_NE(noSet.err.find("X\\x07"), std::string::npos) << noSet.err;
 
     // The profile's own message, for a profile that is a folder.
     const std::string folderProfile = profileFolder + "/dir\x1b[1m.ini";

@@ -110,11 +110,14 @@ TEST_F(ExchangeLimit, NoStreamOfOtherBytesKeepsTheExchangeWaiting)
         adapter.replies["ATI"] = "";
         ExchangeHost.overallLimit = c.overallLimit;
         open();
+        // The clock is read before the tick that sends ATI's line feed, where the wait begins.
         ASSERT_TRUE(tickUntil([] {
-            return pcExchange.phase == ReadPhase && pcExchange.step == Identifying &&
-                   std::strstr(pcExchange.commandBuffer, "ATI") != nullptr;
+            return pcExchange.phase == SendPhase && pcExchange.step == Identifying &&
+                   pcExchange.sendIndex == 2;
         }));
         const DWORD start = GetTickCount();
+        tick();
+        ASSERT_EQ(pcExchange.phase, ReadPhase);
         int ticks = 0;
         while (exchangeRecordOpen() && GetTickCount() - start <= 3 * limit) {
             adapter.device.feed(c.stream);
