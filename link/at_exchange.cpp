@@ -25,57 +25,38 @@ const char OverallTimeOutText[] = "Zeit\xFC"
 const char DeviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
 const char RegistersText[] = "S-Register werden eingestellt";
 const char OkButtonText[] = "OK";
+const char IdentifyText[] = "Trivo wird identifiziert";
+const char ListingText[] = "EIB-Konfiguration wird abgefragt ";
+
+// Each step: the command the adapter is sent on entering it and the status shown meanwhile,
+// the answers that move the exchange on, and what becomes of the other lines read in the
+// step. The first step's command is the reset, which the reset phase sends one byte per tick
+// while the script's start message shows. The S96 line stays in the buffer for the check
+// phase's EIB test; nothing else of the listing counts.
+// clang-format off
+const Turn ConfigureConversation[ConfigureTurnCount] = {
+    // in step         the adapter is sent  while the dialog shows
+    //  the answers (firmware variant) that move on to  step, phase  and the other lines
+    {AwaitingFirstOk,  ResetSequence,       nullptr,
+     {{"OK",  WholeLine,  0}},                          Identifying,      ComposePhase, OthersKept,
+     LearnsNothing},
+    {Identifying,      "ATI",               IdentifyText,
+     {{"210", WholeLine,  1}, {"210-2", WholeLine, 2}}, SettingRegisters, ComposePhase, OthersKept,
+     LearnsFirmware},
+    {SettingRegisters, nullptr,             nullptr,
+     {{"OK",  WholeLine,  0}},                          ReadingListing,   ComposePhase, OthersKept,
+     LearnsNothing},
+    {ReadingListing,   "AT&V",              ListingText,
+     {{"S96", LineBegins, 0}},                          ProfileLineFound, CheckPhase,
+     OthersDiscarded, LearnsListing},
+};
+// clang-format on
 
 namespace
 {
 
-const char identifyText[] = "Trivo wird identifiziert";
-const char listingText[] = "EIB-Konfiguration wird abgefragt ";
 const char gaugeRedrawText[] = "  ";
 const char waitedFormat[] = "keine erwartete Antwort in %lu s";
-
-constexpr short resetLength = sizeof ResetSequence - 1; // without its NUL
-
-enum ReplyTest : short { WholeLine, LineBegins };
-enum OtherLines : short { OthersKept, OthersDiscarded };
-
-struct Answer {
-    LPCSTR text; // nullptr: no further answer
-    ReplyTest test;
-    short firmwareVariant; // 0: the answer names no firmware
-};
-
-// One step of the conversation: the command the adapter is sent on entering it and the
-// status shown meanwhile, the answers that move the exchange on, and what becomes of the
-// other lines read in the step.
-struct Turn {
-    ExchangeStep step;
-    LPCSTR command; // nullptr: the script composes it and shows its own status
-    LPCSTR statusText;
-    Answer answers[2];
-    ExchangeStep next;
-    ExchangePhase nextPhase;
-    OtherLines otherLines;
-};
-
-// The conversation as it runs. The first step's command is the reset, which the reset phase
-// sends one byte per tick while the script's start message shows. The S96 line stays in the
-// buffer for the check; nothing else of the listing counts.
-// clang-format off
-const Turn conversation[] = {
-    // in step         the adapter is sent  while the dialog shows
-    //  the answers (firmware variant) that move on to  step, phase  and the other lines
-    {AwaitingFirstOk,  ResetSequence,       nullptr,
-     {{"OK",  WholeLine,  0}},                          Identifying,      ComposePhase, OthersKept},
-    {Identifying,      "ATI",               identifyText,
-     {{"210", WholeLine,  1}, {"210-2", WholeLine, 2}}, SettingRegisters, ComposePhase, OthersKept},
-    {SettingRegisters, nullptr,             nullptr,
-     {{"OK",  WholeLine,  0}},                          ReadingListing,   ComposePhase, OthersKept},
-    {ReadingListing,   "AT&V",              listingText,
-     {{"S96", LineBegins, 0}},                          ProfileLineFound, CheckPhase,
-     OthersDiscarded},
-};
-// clang-format on
 
 // How a call that the PC side has dialled ends; tested before the steps while dialling.
 struct DialOutcome {
@@ -110,6 +91,11 @@ const EndLook endLooks[] = {
     {DeviceGone, nullptr, DeviceGoneText, GaugeFailed, false, false},
     {OverallTimeOut, OverallTimeOutText, nullptr, GaugeFailed, false, false},
     {EibNotAllowed, EibNotAllowedText, nullptr, GaugeFailed, true, true},
+    // A check has read the adapter whole, or stopped where a reply did not come; its script
+    // composes the text.
+    {CheckMatches, nullptr, nullptr, GaugeSucceeded, true, true},
+    {CheckDiffers, nullptr, nullptr, GaugeFailed, true, true},
+    {CheckUnreadable, nullptr, nullptr, GaugeFailed, false, false},
 };
 
 // The look of an end; one that the table does not know shows as a failure, never as success.
@@ -142,11 +128,11 @@ bool waitedTooLong()
            GetTickCount() - waitingSince > ExchangeHost.overallLimit;
 }
 
-const Turn* turnFor(short step)
+const Turn* turnFor(const ExchangeScript& script, short step)
 {
-    for (const Turn& turn : conversation)
-        if (turn.step == step)
-            return &turn;
+    for (int i = 0; i < script.turnCount; ++i)
+        if (script.conversation[i].step == step)
+            return &script.conversation[i];
     return nullptr; // the conversation is over: only the dial outcomes and the time-out apply
 }
 
@@ -166,11 +152,21 @@ bool lineBegins(const AtExchange& exchange, const char* prefix)
     return std::strncmp(exchange.lineBuffer, prefix, std::strlen(prefix)) == 0;
 }
 
+bool isRegisterValue(const char* line)
+{
+    std::size_t digits = std::strspn(line, "0123456789");
+    return digits >= 1 && digits <= 3 && line[digits] == '\0';
+}
+
 bool answers(const AtExchange& exchange, const Answer& answer)
 {
-    if (answer.test == LineBegins)
-        return lineBegins(exchange, answer.text);
-    return std::strcmp(exchange.lineBuffer, answer.text) == 0;
+    switch (answer.test) {
+    case NoAnswer: return false;
+    case WholeLine: return std::strcmp(exchange.lineBuffer, answer.text) == 0;
+    case LineBegins: return lineBegins(exchange, answer.text);
+    case Digits: return isRegisterValue(exchange.lineBuffer);
+    }
+    return false;
 }
 
 // Every move empties the line, so a line acts only once, except the S96 line that the check
@@ -184,10 +180,11 @@ void moveOn(AtExchange& exchange, const Turn& turn)
         emptyLine(exchange);
 }
 
-int resetPhase(HWND dialog, AtExchange& exchange)
+int resetPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
-    if (exchange.step < resetLength) {
-        sendByte(ResetSequence[exchange.step]);
+    const char* reset = script.conversation[0].command;
+    if (exchange.step < static_cast<short>(std::strlen(reset))) {
+        sendByte(reset[exchange.step]);
         ++exchange.step;
         return 0;
     }
@@ -223,17 +220,18 @@ bool readLine(AtExchange& exchange)
 // The record keeps what the adapter said about itself: the reply to ATI (also one that is
 // not a known firmware, which is what support needs to see) and the listing up to its S96
 // line. The OKs that the earlier commands still have queued say nothing about either.
-void learnFromLine(const AtExchange& exchange)
+void learnFromLine(const AtExchange& exchange, const ExchangeScript& script)
 {
-    if (std::strcmp(exchange.lineBuffer, "OK") == 0)
+    const Turn* turn = turnFor(script, exchange.step);
+    if (turn == nullptr || std::strcmp(exchange.lineBuffer, "OK") == 0)
         return;
-    if (exchange.step == Identifying)
+    if (turn->learns == LearnsFirmware)
         recordFirmwareReply(exchange.lineBuffer, 0);
-    else if (exchange.step == ReadingListing)
+    else if (turn->learns == LearnsListing)
         recordListingLine(exchange.lineBuffer);
 }
 
-int evaluateLine(HWND dialog, AtExchange& exchange)
+int evaluateLine(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     if (isDialling(exchange)) {
         for (const DialOutcome& outcome : dialOutcomes) {
@@ -244,11 +242,13 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
             }
         }
     }
-    const Turn* turn = turnFor(exchange.step);
+    const Turn* turn = turnFor(script, exchange.step);
     if (turn == nullptr)
         return 0;
     for (const Answer& answer : turn->answers) {
-        if (answer.text != nullptr && answers(exchange, answer)) {
+        if (answers(exchange, answer)) {
+            if (script.takeAnswer != nullptr)
+                script.takeAnswer(*turn, exchange.lineBuffer);
             if (answer.firmwareVariant != 0) {
                 CurrentSettings.firmwareVariant = answer.firmwareVariant;
                 recordFirmwareReply(exchange.lineBuffer, answer.firmwareVariant);
@@ -264,20 +264,31 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
     return 0;
 }
 
+// An adapter that said nothing more, or nothing that moves the exchange on, ends it as `kind`
+// (TimedOut, DialTimedOut, OverallTimeOut or DeviceGone), in the script's words where it has
+// its own.
+void endOnSilence(HWND dialog, AtExchange& exchange, const ExchangeScript& script, OutcomeKind kind)
+{
+    if (script.endOnSilence != nullptr)
+        script.endOnSilence(dialog, exchange, kind);
+    else
+        endExchange(dialog, exchange, kind);
+}
+
 // Without a window the exchange also ends when it has waited longer than the host's limit for
 // a line that moves it on (the answers of the conversation, the dial's outcome), however much
 // else the adapter sends; that line, read in the tick the limit passes, still counts.
-int readPhase(HWND dialog, AtExchange& exchange)
+int readPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     if (readLine(exchange))
-        learnFromLine(exchange);
+        learnFromLine(exchange, script);
     SetDlgItemText(dialog, ReplyField, exchange.lineBuffer);
     if (exchange.idleTicks > exchange.idleLimit) {
         OutcomeKind kind = isDialling(exchange) ? DialTimedOut : TimedOut;
-        endExchange(dialog, exchange, deviceLost ? DeviceGone : kind);
+        endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : kind);
         return 1;
     }
-    if (evaluateLine(dialog, exchange) != 0)
+    if (evaluateLine(dialog, exchange, script) != 0)
         return 1;
     if (exchange.phase == ReadPhase && waitedTooLong()) {
         if (!deviceLost) {
@@ -286,7 +297,7 @@ int readPhase(HWND dialog, AtExchange& exchange)
                           static_cast<unsigned long>((ExchangeHost.overallLimit + 999) / 1000));
             noteExchangeRecord(waited);
         }
-        endExchange(dialog, exchange, deviceLost ? DeviceGone : OverallTimeOut);
+        endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : OverallTimeOut);
         return 1;
     }
     return 0;
@@ -294,9 +305,10 @@ int readPhase(HWND dialog, AtExchange& exchange)
 
 int composePhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
-    const Turn* turn = turnFor(exchange.step);
+    const Turn* turn = turnFor(script, exchange.step);
     if (turn == nullptr || turn->command == nullptr) {
-        script.composeRegisterCommand(dialog, exchange);
+        if (script.composeRegisterCommand != nullptr)
+            script.composeRegisterCommand(dialog, exchange);
     } else {
         copyField(exchange.commandBuffer, turn->command);
         SetDlgItemText(dialog, StatusField, turn->statusText);
@@ -307,7 +319,7 @@ int composePhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script
     return 0;
 }
 
-int sendPhase(AtExchange& exchange)
+int sendPhase(AtExchange& exchange, const ExchangeScript& script)
 {
     constexpr short last = sizeof(AtExchange::commandBuffer) - 1;
     if (exchange.sendIndex < last && exchange.commandBuffer[exchange.sendIndex] != '\0') {
@@ -317,7 +329,10 @@ int sendPhase(AtExchange& exchange)
     if (exchange.sendIndex >= last || exchange.commandBuffer[exchange.sendIndex] == '\0') {
         sendByte('\n');
         startWaiting(exchange);
-        if (exchange.step == SettingRegisters)
+        // The command that the script composed in a step of the conversation is its register
+        // command; a command after the conversation (the dial) is not.
+        const Turn* turn = turnFor(script, exchange.step);
+        if (turn != nullptr && turn->command == nullptr)
             recordRegisterCommand(exchange.commandBuffer);
     }
     return 0;
@@ -325,6 +340,8 @@ int sendPhase(AtExchange& exchange)
 
 int checkPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
+    if (script.judgeProfileLine != nullptr)
+        return script.judgeProfileLine(dialog, exchange);
     if (std::strstr(exchange.lineBuffer, "EIB") != nullptr &&
         std::strstr(exchange.lineBuffer, "disa") == nullptr)
         return script.onEibAllowed(dialog, exchange);
@@ -335,10 +352,10 @@ int checkPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 int runPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     switch (exchange.phase) {
-    case ResetPhase: return resetPhase(dialog, exchange);
-    case ReadPhase: return readPhase(dialog, exchange);
+    case ResetPhase: return resetPhase(dialog, exchange, script);
+    case ReadPhase: return readPhase(dialog, exchange, script);
     case ComposePhase: return composePhase(dialog, exchange, script);
-    case SendPhase: return sendPhase(exchange);
+    case SendPhase: return sendPhase(exchange, script);
     case CheckPhase: return checkPhase(dialog, exchange, script);
     }
     return 0;
@@ -348,6 +365,7 @@ int runPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 
 AtExchange pcExchange;
 AtExchange eibExchange;
+AtExchange eibCheckExchange;
 
 bool isDialling(const AtExchange& exchange)
 {
@@ -375,7 +393,14 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
         std::snprintf(endText, sizeof endText, "%s\r\n%s", firstLine, look->addedLine);
     else
         copyField(endText, firstLine);
-    settleOutcome(kind, endText, nullptr);
+    endExchangeShowing(dialog, exchange, kind, endText, nullptr);
+}
+
+void endExchangeShowing(HWND dialog, AtExchange& exchange, OutcomeKind kind, LPCSTR endText,
+                        LPCSTR detail)
+{
+    const EndLook* look = lookFor(kind);
+    settleOutcome(kind, endText, detail);
     SetDlgItemText(dialog, StatusField, CurrentOutcome.endText);
     if (look->showsStatus)
         ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's command line, read before any window system is touched: help, version, the
-// port overview and mapping, another profile, the exchange without a window and the history. The
-// platform parses it from the table below; what each option does is decided here.
+// port overview and mapping, another profile, the exchange and the check without a window, and
+// the history. The platform parses it from the table below; what each option does is decided
+// here.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,10 +46,14 @@ const char helpText[] =
     "      --profile DATEI    dieses Profil (wie $REVUVODI_WIN_INI)\n"
     "      --send pc|eib      konfiguriert den Trivo21 der PC-Seite (und w\xC3\xA4hlt) oder der\n"
     "                         EIB-Seite ohne Fenster; jede Statusmeldung eine Zeile\n"
-    "      --timeout SEKUNDEN so lange wartet --send h\xC3\xB6"
-    "chstens auf jede erwartete Antwort\n"
-    "                         des Trivo21, gleich was sonst ankommt (Vorgabe 120); dann\n"
-    "                         \xE2\x80\x9EZeit\xC3\xBC"
+    "      --check eib        pr\xC3\xBC"
+    "ft ohne Fenster, ob der Trivo21 der EIB-Seite h\xC3\xA4lt,\n"
+    "                         was die aktuelle Konfiguration schreiben w\xC3\xBCrde; schreibt\n"
+    "                         selbst nichts (kein AT&F, kein &w, kein ATD)\n"
+    "      --timeout SEKUNDEN so lange warten --send und --check h\xC3\xB6"
+    "chstens auf jede\n"
+    "                         erwartete Antwort des Trivo21, gleich was sonst ankommt\n"
+    "                         (Vorgabe 120); dann \xE2\x80\x9EZeit\xC3\xBC"
     "berschreitung\xE2\x80\x9C und Exit-Status 1\n"
     "      --history [NAME]   der Verlauf: jeder Austausch mit Datum, Zeit, Seite,\n"
     "                         Konfiguration, Port und Ergebnis, der neueste zuletzt;\n"
@@ -59,8 +64,9 @@ const char helpText[] =
     "                         als PDF, ohne Fenster\n"
     "\n"
     "Exit-Status von --send: 0 erfolgreich, 1 fehlgeschlagen, 2 nicht gestartet,\n"
-    "130 oder 143 durch SIGINT oder SIGTERM beendet. Von --protocol: 0 geschrieben,\n"
-    "2 nicht (der Grund steht auf stderr).\n"
+    "130 oder 143 durch SIGINT oder SIGTERM beendet. Von --check: 0 alles stimmt,\n"
+    "1 abweichend oder nicht lesbar, 2 nicht gestartet, 130 oder 143 wie --send.\n"
+    "Von --protocol: 0 geschrieben, 2 nicht (der Grund steht auf stderr).\n"
     "Die Optionen von Qt (-platform, -style, ...) gelten weiter.\n"
     "Protokoll jedes Austauschs: $XDG_STATE_HOME/revuvodi/exchange.log\n"
     "(sonst ~/.local/state/revuvodi/exchange.log)\n"
@@ -69,7 +75,8 @@ const char helpText[] =
 const char unknownOptionFormat[] = "unbekannte Option \xE2\x80\x9E%s\xE2\x80\x9C";
 const char valueMissingFormat[] = "\xE2\x80\x9E%s\xE2\x80\x9C braucht einen Wert";
 const char unexpectedArgumentFormat[] = "unerwartetes Argument \xE2\x80\x9E%s\xE2\x80\x9C";
-const char oneActionText[] = "--ports, --map, --send, --history und --protocol gehen nur einzeln";
+const char oneActionText[] =
+    "--ports, --map, --send, --check, --history und --protocol gehen nur einzeln";
 const char csvAloneText[] = "--csv gilt nur mit --history";
 const char outputMissingText[] = "--protocol braucht --output DATEI.pdf";
 const char outputAloneText[] = "--output geht nur mit --protocol";
@@ -77,12 +84,14 @@ const char notAnsiFormat[] =
     "\xE2\x80\x9E%s\xE2\x80\x9C enth\xC3\xA4lt Zeichen, die das Programm nicht halten kann";
 const char profileFileMissingText[] = "--profile braucht eine Datei";
 const char wrongSideFormat[] = "--send erwartet pc oder eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
+const char wrongCheckFormat[] = "--check erwartet eib, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
 const char wrongTimeoutFormat[] =
     "--timeout erwartet Sekunden von 1 bis 86400, nicht \xE2\x80\x9E%s\xE2\x80\x9C";
-const char timeoutAloneText[] = "--timeout gilt nur mit --send";
+const char timeoutAloneText[] = "--timeout gilt nur mit --send oder --check";
 const char noScreenText[] =
     "revuvodi: kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt);\n"
-    "ohne Fenster gehen --send pc|eib, --history, --protocol, --ports und --map.\n"
+    "ohne Fenster gehen --send pc|eib, --check eib, --history, --protocol, --ports und\n"
+    "--map.\n"
     "Hilfe: revuvodi --help\n";
 
 enum OptionIndex {
@@ -92,6 +101,7 @@ enum OptionIndex {
     MapOption,
     ProfileOption,
     SendOption,
+    CheckOption,
     HistoryOption,
     CsvOption,
     ProtocolOption,
@@ -100,12 +110,10 @@ enum OptionIndex {
 };
 
 CommandOption options[] = {
-    {"h,help", FALSE, 0, nullptr},  {"v,version", FALSE, 0, nullptr},
-    {"ports", FALSE, 0, nullptr},   {"map", TRUE, 0, nullptr},
-    {"profile", TRUE, 0, nullptr},  {"send", TRUE, 0, nullptr},
-    {"history", FALSE, 0, nullptr}, {"csv", FALSE, 0, nullptr},
-    {"protocol", TRUE, 0, nullptr}, {"output", TRUE, 0, nullptr},
-    {"timeout", TRUE, 0, nullptr},
+    {"h,help", FALSE, 0, nullptr},  {"v,version", FALSE, 0, nullptr}, {"ports", FALSE, 0, nullptr},
+    {"map", TRUE, 0, nullptr},      {"profile", TRUE, 0, nullptr},    {"send", TRUE, 0, nullptr},
+    {"check", TRUE, 0, nullptr},    {"history", FALSE, 0, nullptr},   {"csv", FALSE, 0, nullptr},
+    {"protocol", TRUE, 0, nullptr}, {"output", TRUE, 0, nullptr},     {"timeout", TRUE, 0, nullptr},
 };
 // The one word after the options that the command line takes: --history's set.
 constexpr int wordsTaken = 1;
@@ -147,20 +155,40 @@ int waitSecondsNamed(const char* text)
     return seconds <= longestWaitSeconds ? static_cast<int>(seconds) : 0;
 }
 
+// The seconds that --timeout gives, the default without it; 0 when it gives none (said).
+int waitSecondsGiven()
+{
+    if (!given(TimeoutOption))
+        return DefaultWaitSeconds;
+    int waitSeconds = waitSecondsNamed(options[TimeoutOption].value);
+    if (waitSeconds == 0)
+        wrongCall(wrongTimeoutFormat, options[TimeoutOption].value);
+    return waitSeconds;
+}
+
 int sendWithoutWindow(int argc, char** argv)
 {
     int side = sideNamed(options[SendOption].value);
     if (side == NoSide)
         return wrongCall(wrongSideFormat, options[SendOption].value);
-    int waitSeconds = DefaultWaitSeconds;
-    if (given(TimeoutOption)) {
-        waitSeconds = waitSecondsNamed(options[TimeoutOption].value);
-        if (waitSeconds == 0)
-            return wrongCall(wrongTimeoutFormat, options[TimeoutOption].value);
-    }
+    int waitSeconds = waitSecondsGiven();
+    if (waitSeconds == 0)
+        return 2;
     instanceHandle = PlatformStartWindowless(argc, argv);
     connectExchangeHost();
     return runExchangeWithoutWindow(side, waitSeconds);
+}
+
+int checkWithoutWindow(int argc, char** argv)
+{
+    if (sideNamed(options[CheckOption].value) != EibSide)
+        return wrongCall(wrongCheckFormat, options[CheckOption].value);
+    int waitSeconds = waitSecondsGiven();
+    if (waitSeconds == 0)
+        return 2;
+    instanceHandle = PlatformStartWindowless(argc, argv);
+    connectExchangeHost();
+    return runCheckWithoutWindow(waitSeconds);
 }
 
 // The set's name comes as the terminal typed it; the history holds names as the program does.
@@ -223,12 +251,13 @@ int ProgramCommandLine(int argc, char** argv)
     if (PlatformOptionsWordCount() > 0 && !given(HistoryOption))
         return wrongCall(unexpectedArgumentFormat, PlatformOptionsWord(0));
     int actions = (given(PortsOption) ? 1 : 0) + (given(MapOption) ? 1 : 0) +
-                  (given(SendOption) ? 1 : 0) + (given(HistoryOption) ? 1 : 0) +
-                  (given(ProtocolOption) ? 1 : 0);
+                  (given(SendOption) ? 1 : 0) + (given(CheckOption) ? 1 : 0) +
+                  (given(HistoryOption) ? 1 : 0) + (given(ProtocolOption) ? 1 : 0);
     if (actions > 1 || options[MapOption].given > 1 || options[SendOption].given > 1 ||
-        options[ProtocolOption].given > 1 || options[OutputOption].given > 1)
+        options[CheckOption].given > 1 || options[ProtocolOption].given > 1 ||
+        options[OutputOption].given > 1)
         return wrongCall("%s", oneActionText);
-    if (given(TimeoutOption) && !given(SendOption))
+    if (given(TimeoutOption) && !given(SendOption) && !given(CheckOption))
         return wrongCall("%s", timeoutAloneText);
     if (given(CsvOption) && !given(HistoryOption))
         return wrongCall("%s", csvAloneText);
@@ -251,6 +280,8 @@ int ProgramCommandLine(int argc, char** argv)
         return PlatformMapPort(options[MapOption].value);
     if (given(SendOption))
         return sendWithoutWindow(argc, argv);
+    if (given(CheckOption))
+        return checkWithoutWindow(argc, argv);
     if (given(HistoryOption))
         return showHistory();
     if (given(ProtocolOption))

@@ -27,6 +27,8 @@ const char noSetText[] = "Bitte eine Konfiguration w\xE4hlen.";
 const char noExchangeText[] = "noch kein Vorgang";
 const char completeShort[] = "Inbetriebnahme abgeschlossen";
 const char lineFormat[] = "%s \x96 %s (%s)";
+const char checkShortFormat[] = "%s, Pr\xFC"
+                                "fung: %.*s";
 const char emptyLineFormat[] = "%s \x96 %s";
 const char saveTitle[] = "Protokoll als PDF speichern";
 const char pdfFilter[] = "PDF-Dateien (*.pdf)\0*.pdf\0";
@@ -213,6 +215,17 @@ LPSTR overviewLine(const char* setName, const ProtocolRow* rows, int count, LPST
         if (next != std::string::npos)
             first.erase(next);
         shortText = first.c_str();
+    }
+    // A check writes nothing and changes no verdict; the first line of what the latest one
+    // found stands beside it ("Trivo21 weicht von der Konfiguration ab").
+    char withCheck[400];
+    if (verdict.eibChecked >= 0) {
+        const char* found = rows[verdict.eibChecked].outcome.endText;
+        int length = static_cast<int>(std::strcspn(found, "\r\n"));
+        if (length > 0 && found[length - 1] == ':')
+            --length;
+        std::snprintf(withCheck, sizeof withCheck, checkShortFormat, shortText, length, found);
+        shortText = withCheck;
     }
     char when[40];
     std::snprintf(text, width, lineFormat, setName, shortText,

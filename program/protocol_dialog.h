@@ -6,7 +6,8 @@
 //   protocolDialogProc              the dialog procedure
 //   runProtocolDialog()             runs the dialog modally with the main window as owner
 //   overviewLine(name, rows, n, text, size)  one line of the overview: the set, its verdict
-//                                   in short and the time of its latest exchange
+//                                   in short (with what a later check of the EIB side
+//                                   found) and the time of its latest exchange
 #pragma once
 
 #include "program/protocol.h"

@@ -129,14 +129,12 @@ void sayNumberMissing()
         ReportProblem(missingNumberText());
 }
 
-} // namespace
-
-int runExchangeWithoutWindow(int side, int waitSeconds)
+int runWithoutWindow(DLGPROC procedure, int waitSeconds)
 {
     loadSettings(mainWindow);
     loadPortSettings();
     run = WindowlessRun{};
-    run.side = side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
+    run.side = procedure;
     run.status = 2; // until the exchange has come to an end
     ExchangeHostRecord window = ExchangeHost;
     ExchangeHost.offerInterfaceDialog = sayPortNotConfigured;
@@ -145,4 +143,16 @@ int runExchangeWithoutWindow(int side, int waitSeconds)
     runDialog("Send", windowlessExchangeProc);
     ExchangeHost = window;
     return run.status;
+}
+
+} // namespace
+
+int runExchangeWithoutWindow(int side, int waitSeconds)
+{
+    return runWithoutWindow(side == PcSide ? pcSideExchangeProc : eibSideExchangeProc, waitSeconds);
+}
+
+int runCheckWithoutWindow(int waitSeconds)
+{
+    return runWithoutWindow(eibCheckProc, waitSeconds);
 }

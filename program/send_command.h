@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// One exchange without a window, for `revuvodi --send pc|eib`.
+// One exchange without a window, for `revuvodi --send pc|eib` and `revuvodi --check eib`.
 #pragma once
 
 // Runs the SEND dialog with the side's own procedure and engine (PcSide or EibSide), unseen,
@@ -16,3 +16,8 @@
 // that is set up through several exchanges, with a callback, its tens of seconds.
 constexpr int DefaultWaitSeconds = 120;
 int runExchangeWithoutWindow(int side, int waitSeconds = DefaultWaitSeconds);
+// The check of the EIB side's adapter in the same way, for `revuvodi --check eib`, with the
+// same limit for each of its replies: 0 the adapter holds what the current set would write,
+// 1 it differs, could not be read or did not answer in time, 2 the check could not start,
+// 128 + the signal when one ended it.
+int runCheckWithoutWindow(int waitSeconds = DefaultWaitSeconds);

@@ -15,6 +15,9 @@ const MenuItemTemplate runItems[] = {
     {nullptr, 0, nullptr, 0},
     {"&Beenden", IDM_EXIT, nullptr, 0},
     {nullptr, 0, nullptr, 0},
+    {"&Trivo21 pr\xFC"
+     "fen (EIB-Seite)",
+     IDM_CHECK_EIB, nullptr, 0},
     {"Pr&otokoll...", IDM_PROTOCOL, nullptr, 0},
 };
 

@@ -12,6 +12,7 @@ constexpr WPARAM IDM_CONFIG = 2222;
 constexpr WPARAM IDM_PARAMS = 2223;
 constexpr WPARAM IDM_SEND_PC = 2224;
 constexpr WPARAM IDM_SEND_EIB = 2225;
+constexpr WPARAM IDM_CHECK_EIB = 2226; // the check of the EIB side's adapter, which writes nothing
 constexpr WPARAM IDM_ABOUT = 2230;
 constexpr WPARAM IDM_HELP = 2231;
 constexpr WPARAM IDM_BIG_BUTTONS = 2300;

@@ -98,8 +98,8 @@ TEST_F(ProtocolCommand, SaysWhyNotWithStatusTwo)
          "revuvodi: --protocol braucht --output DATEI.pdf\nHilfe: revuvodi --help\n"},
         {{"--output", pdf}, "revuvodi: --output geht nur mit --protocol\nHilfe: revuvodi --help\n"},
         {{"--protocol", "Schule Nord", "--output", pdf, "--send", "pc"},
-         "revuvodi: --ports, --map, --send, --history und --protocol gehen nur einzeln\nHilfe: "
-         "revuvodi --help\n"},
+         "revuvodi: --ports, --map, --send, --check, --history und --protocol gehen nur "
+         "einzeln\nHilfe: revuvodi --help\n"},
     };
     for (const Case& c : cases) {
         ProgramRun done = run(c.arguments);

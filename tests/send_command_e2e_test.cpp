@@ -540,7 +540,8 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
         {{"--history", "--send", "pc"},
          2,
          "",
-         "revuvodi: --ports, --map, --send, --history und --protocol gehen nur einzeln\n"},
+         "revuvodi: --ports, --map, --send, --check, --history und --protocol gehen nur "
+         "einzeln\n"},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());
@@ -588,7 +589,7 @@ TEST_F(SendCommand, NoFloodKeepsTheExchangeWithoutAWindowWaiting)
         EXPECT_NE(log.find("== " + endText + "\n"), std::string::npos) << log;
     }
 
-    // What --timeout takes, and that it belongs to --send.
+    // What --timeout takes, and that it belongs to --send and --check.
     const struct {
         std::vector<std::string> arguments;
         const char* err;
@@ -597,7 +598,8 @@ TEST_F(SendCommand, NoFloodKeepsTheExchangeWithoutAWindowWaiting)
         {{"--send", "pc", "--timeout", "86401"}, "--timeout erwartet Sekunden von 1 bis 86400"},
         {{"--send", "pc", "--timeout", "1.5"}, "--timeout erwartet Sekunden von 1 bis 86400"},
         {{"--send", "pc", "--timeout", "-3"}, "--timeout erwartet Sekunden von 1 bis 86400"},
-        {{"--ports", "--timeout", "5"}, "--timeout gilt nur mit --send"},
+        {{"--ports", "--timeout", "5"}, "--timeout gilt nur mit --send oder --check"},
+        {{"--check", "eib", "--timeout", "x"}, "--timeout erwartet Sekunden von 1 bis 86400"},
     };
     for (const auto& call : wrong) {
         SCOPED_TRACE(call.arguments.back());

@@ -72,6 +72,7 @@ void runCommand(WPARAM command)
     case IDM_PARAMS: runParameterDialog(); break;
     case IDM_SEND_PC: runPcSideExchange(); break;
     case IDM_SEND_EIB: runEibSideExchange(); break;
+    case IDM_CHECK_EIB: runEibCheck(); break;
     case IDM_ABOUT: runAboutDialog(); break;
     case IDM_HELP: runHelpDialog(); break;
     case IDM_BIG_BUTTONS: chooseStyle(0, IDM_BIG_BUTTONS, IDM_SMALL_BUTTONS); break;
