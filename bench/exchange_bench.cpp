@@ -53,9 +53,9 @@
 // receives to the exchange log's end line (or the floor's last tick, or its end line), and so
 // is the X server over the same span. A "tick" there is 20 ms of wall time. Printed per round:
 // µs of processor per tick, % of wall and wake-ups per tick of each, the X server's µs per
-// tick, the ratios dialog_over_floor_b, send_over_floor_b, send_over_floor_d and
-// dialog_over_floor_c, and what the program costs idle for 2 s after the end, its dialog still
-// open; at the end, the median and range of each over all rounds.
+// tick, the ratios dialog_over_floor_b, send_over_floor_b, send_over_floor_d,
+// floor_d_over_floor_b and dialog_over_floor_c, and what the program costs idle for 2 s after the
+// end, its dialog still open; at the end, the median and range of each over all rounds.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -987,7 +987,9 @@ void freshProcesses(benchmark::State& state)
         state.counters["floor_d_us_per_tick"] = writesUs;
         state.counters["floor_d_wakeups_per_tick"] = wakeupsPerTick(writes);
         state.counters["send_over_floor_d"] = sendUs / writesUs;
+        state.counters["floor_d_over_floor_b"] = writesUs / floorUs;
         freshRounds["--send pc ÷ floor (d)"].push_back(sendUs / writesUs);
+        freshRounds["floor (d) ÷ floor (b)"].push_back(writesUs / floorUs);
         freshRounds["µs per tick: floor (d)"].push_back(writesUs);
         freshRounds["wake-ups per tick: --send pc"].push_back(wakeupsPerTick(send));
         freshRounds["wake-ups per tick: floor (d)"].push_back(wakeupsPerTick(writes));
