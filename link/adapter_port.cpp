@@ -4,10 +4,12 @@
 #include "link/adapter_port.h"
 
 #include <cstdio>
+#include <string>
 
 #include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "platform/entry.h"
+#include "platform/text.h"
 #include "settings/current_settings.h"
 
 namespace
@@ -30,8 +32,10 @@ void showPortError(const char* text)
 // is the second. The same two, as one line, go to stderr and into the exchange log.
 void showOpenFailure()
 {
-    char firstLine[sizeof cannotOpenFormat + sizeof CurrentSettings.portName];
-    std::snprintf(firstLine, sizeof firstLine, cannotOpenFormat, CurrentSettings.portName);
+    // The name as the profile holds it may carry anything; it is shown escaped.
+    const std::string port = EscapeText(CurrentSettings.portName, TEXT_ANSI);
+    char firstLine[sizeof cannotOpenFormat + 4 * sizeof CurrentSettings.portName];
+    std::snprintf(firstLine, sizeof firstLine, cannotOpenFormat, port.c_str());
     char reason[400];
     GetCommOpenReason(reason, sizeof reason);
     char line[sizeof firstLine + sizeof reason + 2];

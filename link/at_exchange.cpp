@@ -3,6 +3,7 @@
 // phases that carry it out one small piece per tick.
 #include "link/at_exchange.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "link/adapter_port.h"
@@ -19,59 +20,43 @@ const char TimedOutText[] = "Trivo21 konnte nicht konfiguriert werden";
 const char DialFailedText[] = "Verbindung konnte nicht aufgebaut werden";
 const char ConnectedText[] = "Verbindung aufgebaut, EIB-SW kann gestartet werden";
 const char EibNotAllowedText[] = "Trivo21 erlaubt EIB-Protokoll nicht";
+const char OverallTimeOutText[] = "Zeit\xFC"
+                                  "berschreitung: der Trivo21 antwortet nicht wie erwartet";
+const char DeviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
 const char RegistersText[] = "S-Register werden eingestellt";
 const char OkButtonText[] = "OK";
+const char IdentifyText[] = "Trivo wird identifiziert";
+const char ListingText[] = "EIB-Konfiguration wird abgefragt ";
+
+// Each step: the command the adapter is sent on entering it and the status shown meanwhile,
+// the answers that move the exchange on, and what becomes of the other lines read in the
+// step. The first step's command is the reset, which the reset phase sends one byte per tick
+// while the script's start message shows. The S96 line stays in the buffer for the check
+// phase's EIB test; nothing else of the listing counts.
+// clang-format off
+const Turn ConfigureConversation[ConfigureTurnCount] = {
+    // in step         the adapter is sent  while the dialog shows
+    //  the answers (firmware variant) that move on to  step, phase  and the other lines
+    {AwaitingFirstOk,  ResetSequence,       nullptr,
+     {{"OK",  WholeLine,  0}},                          Identifying,      ComposePhase, OthersKept,
+     LearnsNothing},
+    {Identifying,      "ATI",               IdentifyText,
+     {{"210", WholeLine,  1}, {"210-2", WholeLine, 2}}, SettingRegisters, ComposePhase, OthersKept,
+     LearnsFirmware},
+    {SettingRegisters, nullptr,             nullptr,
+     {{"OK",  WholeLine,  0}},                          ReadingListing,   ComposePhase, OthersKept,
+     LearnsNothing},
+    {ReadingListing,   "AT&V",              ListingText,
+     {{"S96", LineBegins, 0}},                          ProfileLineFound, CheckPhase,
+     OthersDiscarded, LearnsListing},
+};
+// clang-format on
 
 namespace
 {
 
-const char identifyText[] = "Trivo wird identifiziert";
-const char listingText[] = "EIB-Konfiguration wird abgefragt ";
 const char gaugeRedrawText[] = "  ";
-const char deviceGoneText[] = "Ger\xE4t nicht mehr erreichbar";
-
-constexpr short resetLength = sizeof ResetSequence - 1; // without its NUL
-
-enum ReplyTest : short { WholeLine, LineBegins };
-enum OtherLines : short { OthersKept, OthersDiscarded };
-
-struct Answer {
-    LPCSTR text; // nullptr: no further answer
-    ReplyTest test;
-    short firmwareVariant; // 0: the answer names no firmware
-};
-
-// One step of the conversation: the command the adapter is sent on entering it and the
-// status shown meanwhile, the answers that move the exchange on, and what becomes of the
-// other lines read in the step.
-struct Turn {
-    ExchangeStep step;
-    LPCSTR command; // nullptr: the script composes it and shows its own status
-    LPCSTR statusText;
-    Answer answers[2];
-    ExchangeStep next;
-    ExchangePhase nextPhase;
-    OtherLines otherLines;
-};
-
-// The conversation as it runs. The first step's command is the reset, which the reset phase
-// sends one byte per tick while the script's start message shows. The S96 line stays in the
-// buffer for the check; nothing else of the listing counts.
-// clang-format off
-const Turn conversation[] = {
-    // in step         the adapter is sent  while the dialog shows
-    //  the answers (firmware variant) that move on to  step, phase  and the other lines
-    {AwaitingFirstOk,  ResetSequence,       nullptr,
-     {{"OK",  WholeLine,  0}},                          Identifying,      ComposePhase, OthersKept},
-    {Identifying,      "ATI",               identifyText,
-     {{"210", WholeLine,  1}, {"210-2", WholeLine, 2}}, SettingRegisters, ComposePhase, OthersKept},
-    {SettingRegisters, nullptr,             nullptr,
-     {{"OK",  WholeLine,  0}},                          ReadingListing,   ComposePhase, OthersKept},
-    {ReadingListing,   "AT&V",              listingText,
-     {{"S96", LineBegins, 0}},                          ProfileLineFound, CheckPhase,
-     OthersDiscarded},
-};
-// clang-format on
+const char waitedFormat[] = "keine erwartete Antwort in %lu s";
 
 // How a call that the PC side has dialled ends; tested before the steps while dialling.
 struct DialOutcome {
@@ -85,30 +70,38 @@ const DialOutcome dialOutcomes[] = {
 };
 
 // What the dialog shows at each end of a running exchange. A released call, and one that
-// timed out, keep the port until the dialog ends.
+// timed out, keep the port until the dialog ends. A device that went away ends where the
+// silence it leaves times out, with the time-out's text and a line that says why.
 struct EndLook {
     OutcomeKind kind;
     LPCSTR statusText; // nullptr: the time-out text, while dialling the dial's
+    LPCSTR addedLine;  // a second line below it, or nullptr
     short gaugeValue;
     bool closesPort;
     bool showsStatus; // the status field is made visible as well
 };
 
 const EndLook endLooks[] = {
-    {EibConfigured, EibConfiguredText, GaugeSucceeded, true, true},
-    {EibConfiguredPartly, EibConfiguredPartlyText, GaugeSucceeded, true, true},
-    {Connected, ConnectedText, GaugeSucceeded, true, false},
-    {DialReleased, DialFailedText, GaugeFailed, false, false},
-    {TimedOut, TimedOutText, GaugeFailed, false, false},
-    {DialTimedOut, DialFailedText, GaugeFailed, false, false},
-    {DeviceGone, nullptr, GaugeFailed, false, false},
-    {EibNotAllowed, EibNotAllowedText, GaugeFailed, true, true},
+    {EibConfigured, EibConfiguredText, nullptr, GaugeSucceeded, true, true},
+    {EibConfiguredPartly, EibConfiguredPartlyText, nullptr, GaugeSucceeded, true, true},
+    {Connected, ConnectedText, nullptr, GaugeSucceeded, true, false},
+    {DialReleased, DialFailedText, nullptr, GaugeFailed, false, false},
+    {TimedOut, TimedOutText, nullptr, GaugeFailed, false, false},
+    {DialTimedOut, DialFailedText, nullptr, GaugeFailed, false, false},
+    {DeviceGone, nullptr, DeviceGoneText, GaugeFailed, false, false},
+    {OverallTimeOut, OverallTimeOutText, nullptr, GaugeFailed, false, false},
+    {EibNotAllowed, EibNotAllowedText, nullptr, GaugeFailed, true, true},
+    // A check has read the adapter whole, or stopped where a reply did not come; its script
+    // composes the text.
+    {CheckMatches, nullptr, nullptr, GaugeSucceeded, true, true},
+    {CheckDiffers, nullptr, nullptr, GaugeFailed, true, true},
+    {CheckUnreadable, nullptr, nullptr, GaugeFailed, false, false},
 };
 
 // The look of an end; one that the table does not know shows as a failure, never as success.
 const EndLook* lookFor(OutcomeKind kind)
 {
-    static const EndLook failed = {OutcomeRunning, nullptr, GaugeFailed, false, false};
+    static const EndLook failed = {OutcomeRunning, nullptr, nullptr, GaugeFailed, false, false};
     for (const EndLook& look : endLooks)
         if (look.kind == kind)
             return &look;
@@ -119,11 +112,27 @@ const EndLook* lookFor(OutcomeKind kind)
 // the device's loss.
 bool deviceLost = false;
 
-const Turn* turnFor(short step)
+// When the exchange began to wait for its next expected line: the reset or a command has been
+// sent in full. The host's overall limit counts from here.
+DWORD waitingSince = 0;
+
+void startWaiting(AtExchange& exchange)
 {
-    for (const Turn& turn : conversation)
-        if (turn.step == step)
-            return &turn;
+    exchange.phase = ReadPhase;
+    waitingSince = GetTickCount();
+}
+
+bool waitedTooLong()
+{
+    return ExchangeHost.overallLimit != 0 &&
+           GetTickCount() - waitingSince > ExchangeHost.overallLimit;
+}
+
+const Turn* turnFor(const ExchangeScript& script, short step)
+{
+    for (int i = 0; i < script.turnCount; ++i)
+        if (script.conversation[i].step == step)
+            return &script.conversation[i];
     return nullptr; // the conversation is over: only the dial outcomes and the time-out apply
 }
 
@@ -143,11 +152,21 @@ bool lineBegins(const AtExchange& exchange, const char* prefix)
     return std::strncmp(exchange.lineBuffer, prefix, std::strlen(prefix)) == 0;
 }
 
+bool isRegisterValue(const char* line)
+{
+    std::size_t digits = std::strspn(line, "0123456789");
+    return digits >= 1 && digits <= 3 && line[digits] == '\0';
+}
+
 bool answers(const AtExchange& exchange, const Answer& answer)
 {
-    if (answer.test == LineBegins)
-        return lineBegins(exchange, answer.text);
-    return std::strcmp(exchange.lineBuffer, answer.text) == 0;
+    switch (answer.test) {
+    case NoAnswer: return false;
+    case WholeLine: return std::strcmp(exchange.lineBuffer, answer.text) == 0;
+    case LineBegins: return lineBegins(exchange, answer.text);
+    case Digits: return isRegisterValue(exchange.lineBuffer);
+    }
+    return false;
 }
 
 // Every move empties the line, so a line acts only once, except the S96 line that the check
@@ -161,15 +180,16 @@ void moveOn(AtExchange& exchange, const Turn& turn)
         emptyLine(exchange);
 }
 
-int resetPhase(HWND dialog, AtExchange& exchange)
+int resetPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
-    if (exchange.step < resetLength) {
-        sendByte(ResetSequence[exchange.step]);
+    const char* reset = script.conversation[0].command;
+    if (exchange.step < static_cast<short>(std::strlen(reset))) {
+        sendByte(reset[exchange.step]);
         ++exchange.step;
         return 0;
     }
     SetDlgItemText(dialog, CommandField, "ATI");
-    exchange.phase = ReadPhase;
+    startWaiting(exchange);
     exchange.step = AwaitingFirstOk;
     exchange.idleTicks = 0;
     emptyLine(exchange);
@@ -200,17 +220,18 @@ bool readLine(AtExchange& exchange)
 // The record keeps what the adapter said about itself: the reply to ATI (also one that is
 // not a known firmware, which is what support needs to see) and the listing up to its S96
 // line. The OKs that the earlier commands still have queued say nothing about either.
-void learnFromLine(const AtExchange& exchange)
+void learnFromLine(const AtExchange& exchange, const ExchangeScript& script)
 {
-    if (std::strcmp(exchange.lineBuffer, "OK") == 0)
+    const Turn* turn = turnFor(script, exchange.step);
+    if (turn == nullptr || std::strcmp(exchange.lineBuffer, "OK") == 0)
         return;
-    if (exchange.step == Identifying)
+    if (turn->learns == LearnsFirmware)
         recordFirmwareReply(exchange.lineBuffer, 0);
-    else if (exchange.step == ReadingListing)
+    else if (turn->learns == LearnsListing)
         recordListingLine(exchange.lineBuffer);
 }
 
-int evaluateLine(HWND dialog, AtExchange& exchange)
+int evaluateLine(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     if (isDialling(exchange)) {
         for (const DialOutcome& outcome : dialOutcomes) {
@@ -221,11 +242,13 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
             }
         }
     }
-    const Turn* turn = turnFor(exchange.step);
+    const Turn* turn = turnFor(script, exchange.step);
     if (turn == nullptr)
         return 0;
     for (const Answer& answer : turn->answers) {
-        if (answer.text != nullptr && answers(exchange, answer)) {
+        if (answers(exchange, answer)) {
+            if (script.takeAnswer != nullptr)
+                script.takeAnswer(*turn, exchange.lineBuffer);
             if (answer.firmwareVariant != 0) {
                 CurrentSettings.firmwareVariant = answer.firmwareVariant;
                 recordFirmwareReply(exchange.lineBuffer, answer.firmwareVariant);
@@ -241,24 +264,51 @@ int evaluateLine(HWND dialog, AtExchange& exchange)
     return 0;
 }
 
-int readPhase(HWND dialog, AtExchange& exchange)
+// An adapter that said nothing more, or nothing that moves the exchange on, ends it as `kind`
+// (TimedOut, DialTimedOut, OverallTimeOut or DeviceGone), in the script's words where it has
+// its own.
+void endOnSilence(HWND dialog, AtExchange& exchange, const ExchangeScript& script, OutcomeKind kind)
+{
+    if (script.endOnSilence != nullptr)
+        script.endOnSilence(dialog, exchange, kind);
+    else
+        endExchange(dialog, exchange, kind);
+}
+
+// Without a window the exchange also ends when it has waited longer than the host's limit for
+// a line that moves it on (the answers of the conversation, the dial's outcome), however much
+// else the adapter sends; that line, read in the tick the limit passes, still counts.
+int readPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     if (readLine(exchange))
-        learnFromLine(exchange);
+        learnFromLine(exchange, script);
     SetDlgItemText(dialog, ReplyField, exchange.lineBuffer);
     if (exchange.idleTicks > exchange.idleLimit) {
         OutcomeKind kind = isDialling(exchange) ? DialTimedOut : TimedOut;
-        endExchange(dialog, exchange, deviceLost ? DeviceGone : kind);
+        endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : kind);
         return 1;
     }
-    return evaluateLine(dialog, exchange);
+    if (evaluateLine(dialog, exchange, script) != 0)
+        return 1;
+    if (exchange.phase == ReadPhase && waitedTooLong()) {
+        if (!deviceLost) {
+            char waited[sizeof waitedFormat + 20];
+            std::snprintf(waited, sizeof waited, waitedFormat,
+                          static_cast<unsigned long>((ExchangeHost.overallLimit + 999) / 1000));
+            noteExchangeRecord(waited);
+        }
+        endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : OverallTimeOut);
+        return 1;
+    }
+    return 0;
 }
 
 int composePhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
-    const Turn* turn = turnFor(exchange.step);
+    const Turn* turn = turnFor(script, exchange.step);
     if (turn == nullptr || turn->command == nullptr) {
-        script.composeRegisterCommand(dialog, exchange);
+        if (script.composeRegisterCommand != nullptr)
+            script.composeRegisterCommand(dialog, exchange);
     } else {
         copyField(exchange.commandBuffer, turn->command);
         SetDlgItemText(dialog, StatusField, turn->statusText);
@@ -269,7 +319,7 @@ int composePhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script
     return 0;
 }
 
-int sendPhase(AtExchange& exchange)
+int sendPhase(AtExchange& exchange, const ExchangeScript& script)
 {
     constexpr short last = sizeof(AtExchange::commandBuffer) - 1;
     if (exchange.sendIndex < last && exchange.commandBuffer[exchange.sendIndex] != '\0') {
@@ -278,8 +328,11 @@ int sendPhase(AtExchange& exchange)
     }
     if (exchange.sendIndex >= last || exchange.commandBuffer[exchange.sendIndex] == '\0') {
         sendByte('\n');
-        exchange.phase = ReadPhase;
-        if (exchange.step == SettingRegisters)
+        startWaiting(exchange);
+        // The command that the script composed in a step of the conversation is its register
+        // command; a command after the conversation (the dial) is not.
+        const Turn* turn = turnFor(script, exchange.step);
+        if (turn != nullptr && turn->command == nullptr)
             recordRegisterCommand(exchange.commandBuffer);
     }
     return 0;
@@ -287,6 +340,8 @@ int sendPhase(AtExchange& exchange)
 
 int checkPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
+    if (script.judgeProfileLine != nullptr)
+        return script.judgeProfileLine(dialog, exchange);
     if (std::strstr(exchange.lineBuffer, "EIB") != nullptr &&
         std::strstr(exchange.lineBuffer, "disa") == nullptr)
         return script.onEibAllowed(dialog, exchange);
@@ -297,10 +352,10 @@ int checkPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 int runPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     switch (exchange.phase) {
-    case ResetPhase: return resetPhase(dialog, exchange);
-    case ReadPhase: return readPhase(dialog, exchange);
+    case ResetPhase: return resetPhase(dialog, exchange, script);
+    case ReadPhase: return readPhase(dialog, exchange, script);
     case ComposePhase: return composePhase(dialog, exchange, script);
-    case SendPhase: return sendPhase(exchange);
+    case SendPhase: return sendPhase(exchange, script);
     case CheckPhase: return checkPhase(dialog, exchange, script);
     }
     return 0;
@@ -310,6 +365,7 @@ int runPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 
 AtExchange pcExchange;
 AtExchange eibExchange;
+AtExchange eibCheckExchange;
 
 bool isDialling(const AtExchange& exchange)
 {
@@ -331,8 +387,20 @@ void endExchange(HWND dialog, AtExchange& exchange, OutcomeKind kind)
 {
     const EndLook* look = lookFor(kind);
     LPCSTR timedOut = isDialling(exchange) ? DialFailedText : TimedOutText;
-    settleOutcome(kind, look->statusText != nullptr ? look->statusText : timedOut,
-                  kind == DeviceGone ? deviceGoneText : nullptr);
+    LPCSTR firstLine = look->statusText != nullptr ? look->statusText : timedOut;
+    char endText[sizeof CurrentOutcome.endText];
+    if (look->addedLine != nullptr)
+        std::snprintf(endText, sizeof endText, "%s\r\n%s", firstLine, look->addedLine);
+    else
+        copyField(endText, firstLine);
+    endExchangeShowing(dialog, exchange, kind, endText, nullptr);
+}
+
+void endExchangeShowing(HWND dialog, AtExchange& exchange, OutcomeKind kind, LPCSTR endText,
+                        LPCSTR detail)
+{
+    const EndLook* look = lookFor(kind);
+    settleOutcome(kind, endText, detail);
     SetDlgItemText(dialog, StatusField, CurrentOutcome.endText);
     if (look->showsStatus)
         ShowWindow(GetDlgItem(dialog, StatusField), SW_SHOW);

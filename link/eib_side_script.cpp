@@ -75,6 +75,7 @@ void composeEibRegisterCommand(char* command, int size, const char* dialNumber, 
 }
 
 const ExchangeScript EibSideScript = {
-    EibSide,        prepareEibSide, EibTitleText,    EibStartText,
-    composeEibSide, finishEibSide,  takeEibSettings,
+    EibSide,       prepareEibSide,  EibTitleText,    EibStartText,          composeEibSide,
+    finishEibSide, takeEibSettings, ConfigureAction, ConfigureConversation, ConfigureTurnCount,
+    nullptr,       nullptr,         nullptr,
 };

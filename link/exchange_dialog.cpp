@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The two exchange dialog procedures: each starts its exchange at WM_INITDIALOG, advances
+// The exchange dialog procedures: each starts its exchange at WM_INITDIALOG, advances
 // it on every timer tick and draws its gauge.
 #include "link/exchange_dialog.h"
 
+#include "link/eib_check.h"
 #include "link/exchange_scripts.h"
 #include "link/progress_gauge.h"
 
@@ -54,6 +55,22 @@ BOOL CALLBACK eibSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_DESTROY: endOnDestroy(dialog); return FALSE;
     case WM_DRAWITEM:
         drawGaugeRequest(dialog, eibExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return FALSE;
+    }
+    return FALSE;
+}
+
+BOOL CALLBACK eibCheckProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        nameExchangeFields(dialog);
+        return startExchange(dialog, eibCheckExchange, EibCheckScript);
+    case WM_TIMER: tickExchange(dialog, eibCheckExchange, EibCheckScript); return FALSE;
+    case WM_COMMAND: return endOnButton(dialog, wParam);
+    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
+    case WM_DRAWITEM:
+        drawGaugeRequest(dialog, eibCheckExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return FALSE;
     }
     return FALSE;

@@ -6,7 +6,7 @@
 // program's windows or files, and the program's folders reach the engine, never the reverse.
 //
 // A member left null is not used: no dialog is offered, no observer told, the main window
-// and the instance are null.
+// and the instance are null, and no overall limit applies.
 #pragma once
 
 #include "link/exchange_outcome.h"
@@ -21,6 +21,10 @@ struct ExchangeHostRecord {
     void (*exchangeNoted)(const ExchangeOutcome& outcome, LPCSTR text);
     // Once per exchange, when its record has ended (also for one that never started).
     void (*exchangeEnded)(const ExchangeOutcome& outcome, const ExchangeSettingsUsed& used);
+    // Where nobody is there to cancel (no window): the longest an exchange waits, in
+    // milliseconds, for a line that moves it on, whatever else arrives; then it ends as
+    // OverallTimeOut. 0: no such limit, the user ends a wait with the button.
+    DWORD overallLimit;
 };
 
 extern ExchangeHostRecord ExchangeHost;

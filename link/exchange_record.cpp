@@ -81,7 +81,7 @@ void beginExchangeRecord(const ExchangeScript& script)
     CurrentOutcome = ExchangeOutcome{};
     CurrentOutcome.kind = OutcomeRunning;
     CurrentOutcome.side = script.side;
-    CurrentOutcome.action = ConfigureAction;
+    CurrentOutcome.action = script.action;
     CurrentOutcome.startedAt = wallClockMilliseconds();
     takeSettingsUsed(script);
     recordOpen = true;

@@ -63,5 +63,7 @@ int endSelectionDigit(const char* localMsn)
 }
 
 const ExchangeScript PcSideScript = {
-    PcSide, preparePcSide, nullptr, PcStartText, composePcSide, startDialling, takePcSettings,
+    PcSide,        preparePcSide,  nullptr,         PcStartText,           composePcSide,
+    startDialling, takePcSettings, ConfigureAction, ConfigureConversation, ConfigureTurnCount,
+    nullptr,       nullptr,        nullptr,
 };

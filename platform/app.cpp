@@ -194,6 +194,16 @@ class ClassicStyle : public QProxyStyle
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        // A menu bar that the keyboard selected (F10, Alt) has the focus: its title is drawn
+        // selected as when a click opens its menu. The mouse passing over draws nothing.
+        const auto* title = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && title != nullptr && (option->state & State_Selected) &&
+            widget != nullptr && widget->hasFocus()) {
+            QStyleOptionMenuItem selected = *title;
+            selected.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &selected, painter, widget);
+            return;
+        }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         bool marked =
             element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton;
@@ -385,8 +395,10 @@ void PlatformInit(int* argc, char** argv)
     // flush makes Qt's X11 backing store wait for the server to release the segment (a round
     // trip, and a second wake-up of the process); sent over the connection, it does not.
     setenv("QT_XCB_NO_MITSHM", "1", 0);
+    platformChooseWindowSystem(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
     // Qt keeps the count and the list for its lifetime; main()'s own outlive it.
     new QApplication(given ? *argc : fallbackArgc, given ? argv : fallbackArgv);
+    platformWindowSystemStarted();
     QApplication::setApplicationVersion(QStringLiteral(REVUVODI_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.revuvodi.Revuvodi"));
     QApplication::setQuitOnLastWindowClosed(false);

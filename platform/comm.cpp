@@ -189,7 +189,7 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
     std::string key = CommName(name);
     lastOpenReason.clear();
     auto refuse = [&key](int result, const char* why) {
-        lastOpenReason = key + why;
+        lastOpenReason = EscapeText(key, TEXT_ANSI) + why;
         return result;
     };
     for (const Port& port : ports) {
@@ -233,15 +233,13 @@ int OpenComm(LPCSTR name, UINT inQueue, UINT outQueue)
         ResetPort(port);
         return refuse(IE_MEMORY, ": kein Speicher f\xFCr die Warteschlangen");
     }
-    int fd = -1;
-    int result = TerminalOpen(path, &fd, &lastOpenReason);
+    int result = TerminalOpen(path, port.line, &lastOpenReason);
     if (result != 0) {
         ResetPort(port);
         return result;
     }
     port.used = true;
     port.name = key;
-    port.line.fd = fd;
     return slot;
 }
 
@@ -270,9 +268,54 @@ int CheckCommDevice(LPCSTR path, LPSTR reason, int size)
     return result;
 }
 
-int GetCommState(int id, DCB* dcb)
+namespace
 {
-    std::lock_guard guard(lock);
+
+COMMTAPPROC tap = nullptr;
+
+// What a read or write moved, and whether it found the device gone, for the tap; told once
+// the port's lock is released.
+struct Tapped {
+    int event = 0; // 0: nothing to tell
+    int count = 0;
+    bool lost = false;
+};
+
+void Tell(int id, const Tapped& tapped, const void* bytes)
+{
+    if (tapped.event != 0)
+        Tap(tapped.event == COMM_TAP_SENT, bytes, tapped.count);
+    COMMTAPPROC listener = tap;
+    if (listener == nullptr)
+        return;
+    if (tapped.event != 0)
+        listener(id, tapped.event, static_cast<const char*>(bytes), tapped.count);
+    if (tapped.lost)
+        listener(id, COMM_TAP_LOST, nullptr, 0);
+}
+
+// Runs a serial call with the port table locked and, once it is released, tells the tap when
+// the call was the first to find the port's device gone: the error check and the line
+// settings find it as a read or a write does, and each loss is told once.
+template <typename Call> int NoticingLoss(int id, Call call)
+{
+    Tapped tapped;
+    int result;
+    {
+        std::lock_guard guard(lock);
+        const Port* port = PortFor(id);
+        const bool goneBefore = port != nullptr && port->line.gone;
+        result = call();
+        tapped.lost = port != nullptr && !goneBefore && port->line.gone;
+    }
+    Tell(id, tapped, nullptr);
+    return result;
+}
+
+} // namespace
+
+static int ReadState(int id, DCB* dcb)
+{
     Port* port = PortFor(id);
     if (!port || !dcb)
         return IE_BADID;
@@ -285,6 +328,11 @@ int GetCommState(int id, DCB* dcb)
         return 0;
     }
     return TerminalReadDcb(port->line.fd, static_cast<BYTE>(id), dcb);
+}
+
+int GetCommState(int id, DCB* dcb)
+{
+    return NoticingLoss(id, [id, dcb] { return ReadState(id, dcb); });
 }
 
 int BuildCommDCB(LPCSTR definition, DCB* dcb)
@@ -360,11 +408,8 @@ int BuildCommDCB(LPCSTR definition, DCB* dcb)
     return 0;
 }
 
-int SetCommState(const DCB* dcb)
+static int ApplyState(const DCB* dcb)
 {
-    std::lock_guard guard(lock);
-    if (!dcb)
-        return IE_BADID;
     Port* port = PortFor(dcb->Id);
     if (!port)
         return IE_BADID;
@@ -381,6 +426,13 @@ int SetCommState(const DCB* dcb)
     if (port->line.gone)
         return IE_HARDWARE;
     return TerminalApplyDcb(port->line.fd, *dcb);
+}
+
+int SetCommState(const DCB* dcb)
+{
+    if (!dcb)
+        return IE_BADID;
+    return NoticingLoss(dcb->Id, [dcb] { return ApplyState(dcb); });
 }
 
 // ReadComm and WriteComm with the lock held; they are also the bytes the exchange log sees.
@@ -451,34 +503,6 @@ static int WritePort(int id, const void* buffer, int count)
     return static_cast<int>(accepted);
 }
 
-namespace
-{
-
-COMMTAPPROC tap = nullptr;
-
-// What a read or write moved, and whether it found the device gone, for the tap; told once
-// the port's lock is released.
-struct Tapped {
-    int event = 0; // 0: nothing to tell
-    int count = 0;
-    bool lost = false;
-};
-
-void Tell(int id, const Tapped& tapped, const void* bytes)
-{
-    if (tapped.event != 0)
-        Tap(tapped.event == COMM_TAP_SENT, bytes, tapped.count);
-    COMMTAPPROC listener = tap;
-    if (listener == nullptr)
-        return;
-    if (tapped.event != 0)
-        listener(id, tapped.event, static_cast<const char*>(bytes), tapped.count);
-    if (tapped.lost)
-        listener(id, COMM_TAP_LOST, nullptr, 0);
-}
-
-} // namespace
-
 void SetCommTap(COMMTAPPROC newTap)
 {
     tap = newTap;
@@ -519,9 +543,8 @@ int WriteComm(int id, const void* buffer, int count)
     return n;
 }
 
-int GetCommError(int id, COMSTAT* stat)
+static int CollectErrors(int id, COMSTAT* stat)
 {
-    std::lock_guard guard(lock);
     Port* port = PortFor(id);
     if (stat)
         *stat = COMSTAT{};
@@ -550,6 +573,11 @@ int GetCommError(int id, COMSTAT* stat)
     int errors = port->line.errors;
     port->line.errors = 0;
     return errors;
+}
+
+int GetCommError(int id, COMSTAT* stat)
+{
+    return NoticingLoss(id, [id, stat] { return CollectErrors(id, stat); });
 }
 
 int CloseComm(int id)

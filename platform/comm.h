@@ -44,8 +44,14 @@
 //                                        WriteComm sent (not those a device that has gone took
 //                                        without sending), COMM_TAP_RECEIVED with those a
 //                                        ReadComm read, and COMM_TAP_LOST (no bytes) once, when
-//                                        a read or write first finds the port's device gone.
-//                                        nullptr: no tap. One tap at a time
+//                                        the first call finds the port's device gone, whichever
+//                                        it is (a read, a write, GetCommError, the line
+//                                        settings). nullptr: no tap. One tap at a time
+//
+// A device is gone when a read or write fails as an unplugged device does, when the line is
+// hung up, and when it has nothing to read and the path it was opened by no longer leads to
+// it. From then on the port is quiet: reads bring nothing, writes are taken and dropped,
+// GetCommError reports CE_MODE once.
 #pragma once
 
 #include "platform/types.h"

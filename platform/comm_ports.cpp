@@ -24,6 +24,8 @@ namespace
 {
 
 constexpr int kComCount = 4;
+// A reason names its device escaped, which may take four bytes for each of the path's.
+constexpr int kReasonSize = 4 * PATH_MAX + 512;
 
 // Why --map stores nothing (Windows-1252): the device as typed stands between the opening
 // quote and the rest.
@@ -111,7 +113,7 @@ std::vector<ComState> ComStates()
         char device[PATH_MAX] = {};
         state.origin = GetCommDevice(state.name.c_str(), device, sizeof device);
         state.device = device;
-        char reason[512] = {};
+        char reason[kReasonSize] = {};
         if (state.origin == 0) {
             state.reason = state.name + " ist kein Ger\xE4t zugeordnet";
         } else {
@@ -141,9 +143,8 @@ std::string SuggestedName(const std::vector<ComState>& states, const std::string
     return states.front().name;
 }
 
-// A device as typed, for a message: control characters and bytes that begin no UTF-8
-// character escaped as the exchange log escapes them (\n, \r, \\, \xNN), at most about
-// kShownBytes of it.
+// A device as typed, for a message: escaped as every path is shown (EscapeText), at most
+// about kShownBytes of it, cut between characters.
 std::string Shown(const std::string& utf8)
 {
     std::string out;
@@ -152,21 +153,9 @@ std::string Shown(const std::string& utf8)
             out += "\u2026";
             break;
         }
-        unsigned long cp = 0;
-        int length = Utf8Decode(utf8, pos, &cp);
-        if (length > 0 && cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp > 0x9F) && cp != '\\') {
-            out.append(utf8, pos, static_cast<std::size_t>(length));
-            pos += static_cast<std::size_t>(length);
-            continue;
-        }
-        if (length == 0)
-            length = 1;
-        for (int k = 0; k < length; ++k, ++pos) {
-            const auto c = static_cast<unsigned char>(utf8[pos]);
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\\' ? "\\\\" : escaped;
-        }
+        const auto length = static_cast<std::size_t>(std::max(Utf8Decode(utf8, pos, nullptr), 1));
+        out += EscapeText(std::string_view(utf8).substr(pos, length), TEXT_UTF8);
+        pos += length;
     }
     return out;
 }
@@ -176,7 +165,7 @@ std::string Shown(const std::string& utf8)
 // Windows-1252, and what it holds is opened as a path.
 std::string MapRefusal(const std::string& device)
 {
-    // What Qt's decoding of the command line puts for bytes that were no character.
+    // What a decoder puts for bytes that were no character: as good as those bytes.
     constexpr unsigned long kReplacement = 0xFFFD;
     for (std::size_t pos = 0; pos < device.size();) {
         unsigned long cp = 0;
@@ -199,10 +188,29 @@ std::string MapRefusal(const std::string& device)
     return "";
 }
 
-void Print(const std::string& ansi)
+// A line of the overview, as UTF-8.
+void Print(const std::string& utf8)
 {
-    std::fputs(AnsiToUtf8(ansi).c_str(), stdout);
+    std::fputs(utf8.c_str(), stdout);
     std::fputc('\n', stdout);
+}
+
+// The platform's words (Windows-1252) for a line of Print.
+std::string Words(const std::string& ansi)
+{
+    return AnsiToUtf8(ansi);
+}
+
+// A device as the profile holds it (Windows-1252), escaped, for a line of Print.
+std::string ShownDevice(const std::string& ansi)
+{
+    return AnsiToUtf8(EscapeText(ansi, TEXT_ANSI));
+}
+
+// A path as the file system names it (UTF-8, or any bytes), escaped, for a line of Print.
+std::string ShownPath(const std::string& name)
+{
+    return EscapeText(name, TEXT_UTF8);
 }
 
 } // namespace
@@ -210,26 +218,26 @@ void Print(const std::string& ansi)
 int PlatformListPorts()
 {
     std::vector<ComState> states = ComStates();
-    Print(std::string("Profil: ") + Utf8ToAnsi(PlatformProfilePath()));
+    Print(Words("Profil: ") + ShownPath(PlatformProfilePath()));
     for (const ComState& state : states) {
         const char* origin = state.origin == 2 ? "[SerialDevices]" : "Voreinstellung";
-        Print(state.name + " = " + (state.device.empty() ? "(kein Ger\xE4t)" : state.device) +
-              " (" + origin + "): " + (state.usable ? "nutzbar" : state.reason));
+        Print(state.name + " = " +
+              (state.device.empty() ? Words("(kein Ger\xE4t)") : ShownDevice(state.device)) + " (" +
+              Words(origin) + "): " + (state.usable ? Words("nutzbar") : Words(state.reason)));
     }
     Print("");
-    Print("Serielle Ger\xE4te an diesem Rechner, mit der Zeile f\xFCr [SerialDevices]:");
+    Print(Words("Serielle Ger\xE4te an diesem Rechner, mit der Zeile f\xFCr [SerialDevices]:"));
     std::vector<Found> found = SerialDevices();
     if (found.empty())
-        Print("  keine gefunden");
+        Print(Words("  keine gefunden"));
     for (const Found& device : found) {
-        std::string path = Utf8ToAnsi(device.path);
-        std::string shown =
-            device.target.empty() ? path : path + " -> " + Utf8ToAnsi(device.target);
+        std::string path = ShownPath(device.path);
+        std::string shown = device.target.empty() ? path : path + " -> " + ShownPath(device.target);
         Print("  " + shown + "  " + SuggestedName(states, device.path) + "=" + path);
     }
     Print("");
-    Print("Zuordnen mit: revuvodi --map COMn=GER\xC4T (Pfade unter /dev/serial/by-id bleiben "
-          "beim Umstecken gleich)");
+    Print(Words("Zuordnen mit: revuvodi --map COMn=GER\xC4T (Pfade unter /dev/serial/by-id "
+                "bleiben beim Umstecken gleich)"));
     std::fflush(stdout);
     return 0;
 }
@@ -271,11 +279,11 @@ int PlatformMapPort(const char* assignment)
     }
     char mapped[PATH_MAX] = {};
     GetCommDevice(name.c_str(), mapped, sizeof mapped);
-    char reason[512] = {};
+    char reason[kReasonSize] = {};
     bool usable = CheckCommDevice(mapped, reason, sizeof reason) == 0;
-    Print(name + " = " + mapped + (stored.empty() ? " (Voreinstellung)" : "") +
-          ", eingetragen in " + Utf8ToAnsi(PlatformProfilePath()));
-    Print(std::string("Zustand: ") + (usable ? "nutzbar" : reason));
+    Print(name + " = " + ShownDevice(mapped) + (stored.empty() ? " (Voreinstellung)" : "") +
+          ", eingetragen in " + ShownPath(PlatformProfilePath()));
+    Print(Words("Zustand: ") + Words(usable ? "nutzbar" : reason));
     std::fflush(stdout);
     return 0;
 }

@@ -87,6 +87,17 @@ void FlushTx(CommLine& port)
     }
 }
 
+// Whether the path the device was opened by still leads to it. A device that is unplugged
+// takes its node (and its links) with it; one that stays open by its descriptor but has
+// lost its name answers nothing more to anybody who looks for it.
+bool NodeLeadsToDevice(const CommLine& port)
+{
+    struct stat st {
+    };
+    return ::stat(port.node.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           static_cast<unsigned long long>(st.st_rdev) == port.device;
+}
+
 // A read that the device has nothing for would cost a read and, as a tty with VMIN and VTIME
 // both 0 answers "nothing waiting" with 0 like a hung-up line, a poll to tell the two apart.
 // One poll asks first instead: most asks of an exchange find nothing.
@@ -101,6 +112,8 @@ void FillRx(CommLine& port)
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) {
         port.askedIdle = ready == 0;
+        if (ready == 0 && !port.node.empty() && !NodeLeadsToDevice(port))
+            MarkGone(port);
         return;
     }
     const bool hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -342,13 +355,21 @@ long FlockHolder(const std::string& path)
     return holder;
 }
 
-std::string InUseReason(const std::string& path, long pid)
+// A device as the system opens it, and as its reasons name it: escaped, since a path from
+// the profile may hold anything.
+struct Device {
+    std::string path;
+    std::string shown;
+};
+
+std::string InUseReason(const Device& device, long pid)
 {
-    std::string text = path + kInUse;
+    std::string text = device.shown + kInUse;
     if (pid > 0) {
         text += kInUseProcess + std::to_string(pid);
+        // A process names itself, as it likes.
         if (std::string name = ProcessName(pid); !name.empty())
-            text += ", " + name;
+            text += ", " + EscapeText(name, TEXT_UTF8);
         text += ")";
     }
     return text + kInUseNext;
@@ -357,25 +378,25 @@ std::string InUseReason(const std::string& path, long pid)
 // The device refuses a second open (EBUSY) while a program holds it exclusively. When no
 // program has it locked, the flag has outlived the program that set it: a pseudo-terminal
 // keeps it for as long as the program that made the terminal runs.
-std::string BusyReason(const std::string& path)
+std::string BusyReason(const Device& device)
 {
-    if (long holder = FlockHolder(path))
-        return InUseReason(path, holder);
-    return path + kLockedWithoutHolder + kLockedNext;
+    if (long holder = FlockHolder(device.path))
+        return InUseReason(device, holder);
+    return device.shown + kLockedWithoutHolder + kLockedNext;
 }
 
-std::string NotSerialReason(const std::string& path, const char* what)
+std::string NotSerialReason(const Device& device, const char* what)
 {
-    return path + kNotSerial + what + ")" + kOtherDeviceNext + kSeePorts;
+    return device.shown + kNotSerial + what + ")" + kOtherDeviceNext + kSeePorts;
 }
 
-std::string NotSerialReason(const std::string& path, const struct stat& st)
+std::string NotSerialReason(const Device& device, const struct stat& st)
 {
     const char* what = S_ISDIR(st.st_mode)   ? kNotSerialDirectory
                        : S_ISREG(st.st_mode) ? kNotSerialFile
                        : S_ISCHR(st.st_mode) ? kNotSerialNoTerminal
                                              : kNotSerialNoDevice;
-    return NotSerialReason(path, what);
+    return NotSerialReason(device, what);
 }
 
 // The group that may use the device: its own when the device lets its group read and write,
@@ -387,30 +408,30 @@ std::string SerialGroup(const std::string& path)
     if (::stat(path.c_str(), &st) == 0 &&
         (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
         if (const group* g = ::getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
-            return g->gr_name;
+            return EscapeText(g->gr_name, TEXT_UTF8);
     }
     return "dialout";
 }
 
-std::string OpenErrorReason(const std::string& path, int error)
+std::string OpenErrorReason(const Device& device, int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return path + kNotPresent + kNotPresentNext + kSeePorts;
+    case ENOTDIR: return device.shown + kNotPresent + kNotPresentNext + kSeePorts;
     case EACCES:
     case EPERM: {
-        char next[sizeof kNoPermissionNext + 64];
-        std::snprintf(next, sizeof next, kNoPermissionNext, SerialGroup(path).c_str());
-        return kNoPermission + path + next;
+        char next[sizeof kNoPermissionNext + 4 * 64];
+        std::snprintf(next, sizeof next, kNoPermissionNext, SerialGroup(device.path).c_str());
+        return kNoPermission + device.shown + next;
     }
-    case EBUSY: return BusyReason(path);
-    case EISDIR: return NotSerialReason(path, kNotSerialDirectory);
+    case EBUSY: return BusyReason(device);
+    case EISDIR: return NotSerialReason(device, kNotSerialDirectory);
     // A serial driver that has no chip at the port's address answers the open so.
     case EIO:
     case ENXIO:
-    case ENODEV: return kNoChipBefore + path + kNoChip + kOtherDeviceNext + kSeePorts;
+    case ENODEV: return kNoChipBefore + device.shown + kNoChip + kOtherDeviceNext + kSeePorts;
     }
-    return path + kCannotOpen + std::strerror(error);
+    return device.shown + kCannotOpen + std::strerror(error);
 }
 
 void CloseRefused(int fd)
@@ -419,34 +440,34 @@ void CloseRefused(int fd)
     ::close(fd);
 }
 
-int OpenDevice(const std::string& path, bool configure, int* fdOut, std::string* reason)
+int OpenDevice(const Device& device, bool configure, int* fdOut, std::string* reason)
 {
-    if (long holder = UucpLockHolder(path)) {
-        *reason = InUseReason(path, holder);
+    if (long holder = UucpLockHolder(device.path)) {
+        *reason = InUseReason(device, holder);
         return IE_OPEN;
     }
     struct stat st {
     };
-    if (::stat(path.c_str(), &st) != 0) {
-        *reason = OpenErrorReason(path, errno);
+    if (::stat(device.path.c_str(), &st) != 0) {
+        *reason = OpenErrorReason(device, errno);
         return IE_HARDWARE;
     }
     if (!S_ISCHR(st.st_mode)) {
-        *reason = NotSerialReason(path, st);
+        *reason = NotSerialReason(device, st);
         return IE_HARDWARE;
     }
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(device.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int error = errno;
-        *reason = OpenErrorReason(path, error);
+        *reason = OpenErrorReason(device, error);
         return error == EBUSY ? IE_OPEN : IE_HARDWARE;
     }
     if (!::isatty(fd)) {
         ::close(fd);
-        *reason = NotSerialReason(path, st);
+        *reason = NotSerialReason(device, st);
         return IE_HARDWARE;
     }
     // TIOCEXCL keeps other users' programs out, but not root's; the flock keeps out every
@@ -454,8 +475,8 @@ int OpenDevice(const std::string& path, bool configure, int* fdOut, std::string*
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
-        *reason = error == EWOULDBLOCK ? InUseReason(path, FlockHolder(path))
-                                       : OpenErrorReason(path, error);
+        *reason = error == EWOULDBLOCK ? InUseReason(device, FlockHolder(device.path))
+                                       : OpenErrorReason(device, error);
         return error == EWOULDBLOCK ? IE_OPEN : IE_HARDWARE;
     }
     ::ioctl(fd, TIOCEXCL);
@@ -464,7 +485,7 @@ int OpenDevice(const std::string& path, bool configure, int* fdOut, std::string*
     if (tcgetattr(fd, &t) != 0) {
         int error = errno;
         CloseRefused(fd);
-        *reason = OpenErrorReason(path, error);
+        *reason = OpenErrorReason(device, error);
         return IE_HARDWARE;
     }
     if (!configure) {
@@ -482,7 +503,7 @@ int OpenDevice(const std::string& path, bool configure, int* fdOut, std::string*
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
         int error = errno;
         CloseRefused(fd);
-        *reason = OpenErrorReason(path, error);
+        *reason = OpenErrorReason(device, error);
         return IE_HARDWARE;
     }
     // Whatever arrived before we owned the port answers nobody's question.
@@ -530,6 +551,13 @@ void DrainForClose(CommLine& port)
     tcflush(port.fd, TCOFLUSH);
 }
 
+// The profile's path is Windows-1252; the file system's names are UTF-8. The reasons name it
+// escaped as the profile holds it, so that they come back to Windows-1252 unchanged.
+Device DeviceAt(const std::string& path)
+{
+    return {AnsiToUtf8(path), AnsiToUtf8(EscapeText(path, TEXT_ANSI))};
+}
+
 } // namespace
 
 void MarkGone(CommLine& line)
@@ -540,12 +568,18 @@ void MarkGone(CommLine& line)
     line.tx.clear();
 }
 
-int TerminalOpen(const std::string& path, int* fdOut, std::string* reason)
+int TerminalOpen(const std::string& path, CommLine& line, std::string* reason)
 {
-    // The profile's path is Windows-1252; the file system's names are UTF-8.
     std::string utf8;
-    int result = OpenDevice(AnsiToUtf8(path), true, fdOut, &utf8);
+    const Device device = DeviceAt(path);
+    int result = OpenDevice(device, true, &line.fd, &utf8);
     *reason = Utf8ToAnsi(utf8);
+    struct stat st {
+    };
+    if (result == 0 && ::fstat(line.fd, &st) == 0) {
+        line.node = device.path;
+        line.device = static_cast<unsigned long long>(st.st_rdev);
+    }
     return result;
 }
 
@@ -553,7 +587,7 @@ int TerminalProbe(const std::string& path, std::string* reason)
 {
     std::string utf8;
     int fd = -1;
-    int result = OpenDevice(AnsiToUtf8(path), false, &fd, &utf8);
+    int result = OpenDevice(DeviceAt(path), false, &fd, &utf8);
     if (result == 0)
         CloseRefused(fd);
     *reason = Utf8ToAnsi(utf8);

@@ -3,15 +3,18 @@
 // it. comm.cpp keeps the port table, the COM names and the in-memory test devices; everything
 // that touches a tty (opening with its locks, line settings, moving bytes, closing) is here.
 //
-//   TerminalOpen(path, &fd, &why) opens raw 8N2 at 9600, exclusive; 0 or IE_* (< 0) with
-//                                 the reason in German (Windows-1252), naming the device
+//   TerminalOpen(path, line, &why) opens raw 8N2 at 9600, exclusive, into line (its fd and
+//                                 the node it was opened by); 0 or IE_* (< 0) with the reason
+//                                 in German (Windows-1252), naming the device
 //   TerminalProbe(path, &why)     the same checks without touching the line's settings; the
 //                                 device is closed again at once
 //   TerminalReadDcb(fd, id, dcb)  the line's settings as a DCB; 0 or IE_HARDWARE
 //   TerminalApplyDcb(fd, dcb)     word size, parity, stop bits and speed; 0 or IE_* (< 0)
 //   TerminalFlush(line)           moves queued output to the device as far as it takes it
 //   TerminalFill(line)            moves waiting input into the receive queue; askedIdle
-//                                 tells when the device was alive and had nothing
+//                                 tells when the device was alive and had nothing. A device
+//                                 that has nothing is gone as well when the path it was
+//                                 opened by no longer leads to it (the node was removed)
 //   TerminalClose(line)           a bounded drain, then the device is closed
 //   MarkGone(line)                reports the loss of the device once; the line goes quiet
 #pragma once
@@ -117,9 +120,11 @@ struct CommLine {
     int errors = 0;
     bool gone = false;
     bool askedIdle = false; // the last ask found the device alive with nothing waiting
+    std::string node;       // the path it was opened by (UTF-8), and the device it led to
+    unsigned long long device = 0;
 };
 
-int TerminalOpen(const std::string& path, int* fdOut, std::string* reason);
+int TerminalOpen(const std::string& path, CommLine& line, std::string* reason);
 int TerminalProbe(const std::string& path, std::string* reason);
 int TerminalReadDcb(int fd, BYTE id, DCB* dcb);
 int TerminalApplyDcb(int fd, const DCB& dcb);

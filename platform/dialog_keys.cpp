@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The dialog manager under the keyboard: Enter presses the focused push button or else the
 // template's default, Escape cancels, the arrow keys move the check within a group of radio
-// buttons, a group's tab stop goes with its check, focus given by the dialog selects an edit's
-// text, and the dialog remembers its focused control across any deactivation.
+// buttons, a group's tab stop goes with its check, a letter with Alt (or alone on a button)
+// chooses the control whose mnemonic it is or else sounds the bell, focus given by the dialog
+// selects an edit's text, and the dialog remembers its focused control across any
+// deactivation.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -150,14 +153,84 @@ bool moveInRadioGroup(PlatformWindow* dialog, PlatformWindow* radio, int key)
     return true;
 }
 
+bool isButton(const PlatformWindow* control)
+{
+    return control != nullptr && (control->control == ControlKind::PushButton ||
+                                  control->control == ControlKind::CheckBox ||
+                                  control->control == ControlKind::RadioButton);
+}
+
+// The letter after a control's '&' ("&&" is a plain '&'), in lower case; null without one.
+QChar mnemonicOf(const PlatformWindow* control)
+{
+    const QString text = platformToQt(control->text);
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// The first reachable button, or static that labels a control, whose mnemonic the letter is
+// (a static with SS_NOPREFIX labels none).
+PlatformWindow* mnemonicControl(const PlatformWindow* dialog, QChar letter)
+{
+    for (PlatformWindow* control : dialog->children) {
+        if (!reachable(control) || mnemonicOf(control) != letter)
+            continue;
+        if (isButton(control))
+            return control;
+        if (auto* label = qobject_cast<QLabel*>(control->widget.data());
+            label != nullptr && label->buddy() != nullptr && label->buddy()->isEnabled())
+            return control;
+    }
+    return nullptr;
+}
+
+// A mnemonic chosen: a button is pressed as by its shortcut, a static gives the focus to the
+// control after it. A letter that is no mnemonic of the dialog types nothing and beeps.
+bool chooseMnemonic(PlatformWindow* dialog, const QKeyEvent* key)
+{
+    const QChar letter = platformKeyLetter(key);
+    if (letter.isNull())
+        return false;
+    PlatformWindow* chosen = mnemonicControl(dialog, letter);
+    if (chosen == nullptr)
+        MessageBeep(0);
+    else if (auto* label = qobject_cast<QLabel*>(chosen->widget.data()))
+        label->buddy()->setFocus(Qt::ShortcutFocusReason);
+    else
+        static_cast<QAbstractButton*>(chosen->widget.data())->animateClick();
+    return true;
+}
+
 } // namespace
+
+QChar platformKeyLetter(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    QChar typed;
+    if (!text.isEmpty())
+        typed = text[0];
+    else if (key->key() > 0x20 && key->key() <= 0xFF)
+        typed = QChar(key->key());
+    if (typed.isNull() || !typed.isPrint() || typed.isSpace())
+        return QChar();
+    return typed.toLower();
+}
 
 bool platformDialogKey(PlatformWindow* dialog, QWidget* target, const QKeyEvent* key)
 {
     if (!dialog->alive)
         return false;
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
+    // Qt has pressed the button of a mnemonic before the key comes here.
+    if (key->modifiers() & Qt::AltModifier)
+        return chooseMnemonic(dialog, key);
     PlatformWindow* keyed = controlOf(dialog, target);
     switch (key->key()) {
     case Qt::Key_Return:
@@ -173,6 +246,9 @@ bool platformDialogKey(PlatformWindow* dialog, QWidget* target, const QKeyEvent*
             return moveInRadioGroup(dialog, keyed, key->key());
         return false;
     }
+    // A button takes no letters: they are mnemonics.
+    if (isButton(keyed))
+        return chooseMnemonic(dialog, key);
     return false;
 }
 

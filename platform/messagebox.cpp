@@ -2,10 +2,14 @@
 // Message boxes. The box waits in the same loop as a modal dialog, so the program's timers and
 // posted messages go on while it is open; only its owner is disabled.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -18,8 +22,87 @@ namespace
 
 constexpr UINT ButtonMask = 0x000F;
 constexpr UINT IconMask = 0x00F0;
-constexpr UINT YesNoCancel = 0x0003;
-constexpr UINT SecondDefault = 0x0100;
+constexpr UINT DefaultMask = 0x0F00;
+
+// The buttons of each kind of box, as the desktop's German boxes label them: each with its
+// letter, but OK, and Abbrechen where it cancels (Escape does that).
+struct Answer {
+    const char* label;
+    QMessageBox::ButtonRole role;
+    int id;
+};
+struct ButtonSet {
+    UINT buttons;
+    Answer answers[3];
+    int count;
+};
+const ButtonSet buttonSets[] = {
+    {MB_OK, {{"OK", QMessageBox::AcceptRole, IDOK}}, 1},
+    {MB_OKCANCEL,
+     {{"OK", QMessageBox::AcceptRole, IDOK}, {"Abbrechen", QMessageBox::RejectRole, IDCANCEL}},
+     2},
+    // No button cancels: Escape answers nothing, and the three keep their order.
+    {MB_ABORTRETRYIGNORE,
+     {{"&Abbrechen", QMessageBox::ActionRole, IDABORT},
+      {"&Wiederholen", QMessageBox::ActionRole, IDRETRY},
+      {"&Ignorieren", QMessageBox::ActionRole, IDIGNORE}},
+     3},
+    {MB_YESNOCANCEL,
+     {{"&Ja", QMessageBox::YesRole, IDYES},
+      {"&Nein", QMessageBox::NoRole, IDNO},
+      {"Abbrechen", QMessageBox::RejectRole, IDCANCEL}},
+     3},
+    {MB_YESNO, {{"&Ja", QMessageBox::YesRole, IDYES}, {"&Nein", QMessageBox::NoRole, IDNO}}, 2},
+    {MB_RETRYCANCEL,
+     {{"&Wiederholen", QMessageBox::AcceptRole, IDRETRY},
+      {"Abbrechen", QMessageBox::RejectRole, IDCANCEL}},
+     2},
+};
+
+const ButtonSet& buttonSetFor(UINT type)
+{
+    for (const ButtonSet& set : buttonSets) {
+        if (set.buttons == (type & ButtonMask))
+            return set;
+    }
+    return buttonSets[0];
+}
+
+// MB_DEFBUTTON1 to 3: the answer Enter gives.
+int defaultIndex(const ButtonSet& set, UINT type)
+{
+    return std::min(static_cast<int>((type & DefaultMask) >> 8), set.count - 1);
+}
+
+// A letter that no button's mnemonic has, typed alone or with Alt, sounds the bell; Qt's box
+// answers the others itself.
+class LetterWatch : public QObject
+{
+  public:
+    explicit LetterWatch(QMessageBox* box) : QObject(box), box_(box) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object != box_ || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
+            platformKeyLetter(key).isNull())
+            return false;
+        for (QAbstractButton* button : box_->buttons()) {
+            const QKeySequence mnemonic = button->shortcut();
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == key->key())
+                return false;
+        }
+        MessageBeep(0);
+        return true;
+    }
+
+  private:
+    QMessageBox* box_;
+};
+
+int beeps = 0;
 
 MessageBoxHook& messageBoxHook()
 {
@@ -67,13 +150,8 @@ int printBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     std::string shown = AnsiToUtf8(lines);
     std::printf("%s: %s\n", AnsiToUtf8(caption ? caption : "").c_str(), shown.c_str());
     std::fflush(stdout);
-    bool second = (type & SecondDefault) != 0;
-    switch (type & ButtonMask) {
-    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
-    case MB_YESNO:
-    case YesNoCancel: return second ? IDNO : IDYES;
-    }
-    return IDOK;
+    const ButtonSet& set = buttonSetFor(type);
+    return set.answers[defaultIndex(set, type)].id;
 }
 
 } // namespace
@@ -81,6 +159,18 @@ int printBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 void PlatformSetMessageBoxHook(MessageBoxHook hook)
 {
     messageBoxHook() = std::move(hook);
+}
+
+void MessageBeep(UINT)
+{
+    ++beeps;
+    if (qApp != nullptr)
+        QApplication::beep();
+}
+
+int PlatformBeeps()
+{
+    return beeps;
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
@@ -98,29 +188,16 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     box->setIcon(iconFor(type));
 
     std::vector<std::pair<QAbstractButton*, int>> answers;
-    auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
-        answers.emplace_back(box->addButton(QString::fromUtf8(label), role), id);
-    };
-    switch (type & ButtonMask) {
-    case MB_OKCANCEL:
-        add("OK", QMessageBox::AcceptRole, IDOK);
-        add("Abbrechen", QMessageBox::RejectRole, IDCANCEL);
-        break;
-    case MB_YESNO:
-        add("Ja", QMessageBox::YesRole, IDYES);
-        add("Nein", QMessageBox::NoRole, IDNO);
-        break;
-    case YesNoCancel:
-        add("Ja", QMessageBox::YesRole, IDYES);
-        add("Nein", QMessageBox::NoRole, IDNO);
-        add("Abbrechen", QMessageBox::RejectRole, IDCANCEL);
-        break;
-    default: add("OK", QMessageBox::AcceptRole, IDOK); break;
+    const ButtonSet& set = buttonSetFor(type);
+    for (int i = 0; i < set.count; ++i) {
+        const Answer& answer = set.answers[i];
+        answers.emplace_back(box->addButton(QString::fromUtf8(answer.label), answer.role),
+                             answer.id);
     }
-    std::size_t defaultIndex = (type & SecondDefault) && answers.size() > 1 ? 1 : 0;
-    box->setDefaultButton(static_cast<QPushButton*>(answers[defaultIndex].first));
+    box->setDefaultButton(static_cast<QPushButton*>(answers[defaultIndex(set, type)].first));
     if ((type & ButtonMask) == MB_OK)
         box->setEscapeButton(answers[0].first);
+    box->installEventFilter(new LetterWatch(box));
 
     int result = 0;
     auto answered =

@@ -57,9 +57,22 @@ QString asTyped(const QStringList& arguments, const QString& name)
     return name;
 }
 
+// Arguments pass the parser byte for byte: read as Latin-1 and written back so, every byte is
+// one character and comes back as it was, also one that begins no UTF-8 character in a path.
+// The options' names are ASCII and match as ever.
+QString fromBytes(const char* bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+std::string toBytes(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+
 int fail(int result, const QString& what)
 {
-    error = what.toLocal8Bit().toStdString();
+    error = toBytes(what);
     return result;
 }
 
@@ -79,7 +92,7 @@ int PlatformParseOptionsAndWords(int argc, char** argv, CommandOption* options, 
     words.clear();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << fromBytes(argv[i]);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -115,7 +128,7 @@ int PlatformParseOptionsAndWords(int argc, char** argv, CommandOption* options, 
     if (given.size() > allowed)
         return fail(OPTIONS_ARGUMENT, given[allowed]);
     for (const QString& word : given)
-        words.push_back(word.toLocal8Bit().toStdString());
+        words.push_back(toBytes(word));
     platformNamed = parser.isSet(QStringLiteral("platform"));
     platformPlatformOptionGiven = platformNamed;
     for (int i = 0; i < count; ++i) {
@@ -125,7 +138,7 @@ int PlatformParseOptionsAndWords(int argc, char** argv, CommandOption* options, 
         if (options[i].takesValue) {
             QStringList given = parser.values(option);
             options[i].given = static_cast<int>(given.size());
-            values[static_cast<std::size_t>(i)] = given.last().toLocal8Bit().toStdString();
+            values[static_cast<std::size_t>(i)] = toBytes(given.last());
             options[i].value = values[static_cast<std::size_t>(i)].c_str();
         } else {
             options[i].given = 1;

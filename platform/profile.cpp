@@ -174,7 +174,9 @@ void reportOnce(std::string& reportedPath, const char* what, const std::string& 
     if (reportedPath == path)
         return;
     reportedPath = path;
-    std::fprintf(stderr, "revuvodi: %s: %s: %s\n", what, path.c_str(), reason.c_str());
+    // The path is the user's, in whatever bytes; it is shown escaped.
+    std::fprintf(stderr, "revuvodi: %s: %s: %s\n", what, EscapeText(path, TEXT_UTF8).c_str(),
+                 reason.c_str());
 }
 
 std::string readNotReportedFor;

@@ -23,6 +23,7 @@
 //   PlatformTickDue()                   while a WM_TIMER is handled: when that tick was due on
 //                                       the steady clock; otherwise the clock's epoch
 //   PlatformLiveGdiObjects()            bitmaps and DCs created and not yet deleted
+//   PlatformBeeps()                     how often MessageBeep sounded the bell so far
 //   PlatformSurfacePixel(window, x, y)  0xRRGGBB of the window's or control's surface
 //   PlatformSaveScreenshot(window, png) the window as the screen shows it, with its frame
 //                                       contents; FALSE on failure
@@ -91,6 +92,7 @@ unsigned long PlatformTimerTicks();
 std::chrono::steady_clock::time_point PlatformTickDue();
 
 int PlatformLiveGdiObjects();
+int PlatformBeeps();
 // Called with every TextOut (the DC, the position and the Windows-1252 text) before it draws.
 using TextOutHook = std::function<void(HDC dc, int x, int y, const std::string& text)>;
 void PlatformSetTextOutHook(TextOutHook hook);

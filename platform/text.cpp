@@ -187,3 +187,65 @@ void ReportProblem(LPCSTR text)
 {
     std::fprintf(stderr, "revuvodi: %s\n", AnsiToUtf8(text != nullptr ? text : "").c_str());
 }
+
+namespace
+{
+
+bool controlCharacter(unsigned long cp, TextEncoding encoding)
+{
+    return cp < 0x20 || cp == 0x7F || (encoding == TEXT_UTF8 && cp >= 0x80 && cp <= 0x9F);
+}
+
+void appendEscaped(std::string& out, unsigned char c)
+{
+    if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\\') {
+        out += "\\\\";
+    } else {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    }
+}
+
+// How many bytes at pos form one character that is shown as it is; 0: escape the byte.
+int shownAsItIs(std::string_view text, std::size_t pos, TextEncoding encoding)
+{
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c == '\\')
+        return 0;
+    switch (encoding) {
+    case TEXT_BYTES: return c >= 0x20 && c < 0x7F ? 1 : 0;
+    case TEXT_ANSI:
+        if (c >= 0x80 && c < 0xA0)
+            return high[c - 0x80] != 0 ? 1 : 0;
+        return controlCharacter(c, encoding) ? 0 : 1;
+    case TEXT_UTF8: {
+        unsigned long cp = 0;
+        int length = Utf8Decode(text, pos, &cp);
+        return length > 0 && !controlCharacter(cp, encoding) ? length : 0;
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string EscapeText(std::string_view text, TextEncoding encoding)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (int length = shownAsItIs(text, pos, encoding); length > 0) {
+            out.append(text, pos, static_cast<std::size_t>(length));
+            pos += static_cast<std::size_t>(length);
+        } else {
+            appendEscaped(out, static_cast<unsigned char>(text[pos]));
+            ++pos;
+        }
+    }
+    return out;
+}

@@ -13,6 +13,12 @@
 //   AnsiCompareNoCase(a, b)  <0, 0, >0 comparing Windows-1252 texts without regard to case
 //   CopyTextInto(text, buffer, size)  copies at most size-1 bytes and the NUL; the bytes
 //                         copied (0 for no buffer or no room)
+//   EscapeText(text, encoding)  a name, path or line made safe to print, log or show: line
+//                         feed, carriage return and backslash as \n \r \\, every other
+//                         control character (C0 and DEL; in UTF-8 the C1 controls too) and
+//                         every byte that is no character of the encoding as \xNN; all else
+//                         as it is, in the same encoding. TEXT_BYTES (what came over a line)
+//                         keeps only printable ASCII
 #pragma once
 
 #include <cstddef>
@@ -40,3 +46,10 @@ constexpr unsigned char AnsiToUpper(unsigned char c)
 }
 int AnsiCompareNoCase(const char* a, const char* b);
 int CopyTextInto(std::string_view text, char* buffer, int size);
+
+enum TextEncoding {
+    TEXT_BYTES = 0, // no encoding: only printable ASCII is a character
+    TEXT_ANSI = 1,  // Windows-1252, the program's texts and the profile
+    TEXT_UTF8 = 2,  // the terminal, the file system's names, the command line
+};
+std::string EscapeText(std::string_view text, TextEncoding encoding);

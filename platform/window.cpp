@@ -345,12 +345,58 @@ void applyLimits(PlatformWindow* window)
     }
 }
 
+// The distance between two rectangles, squared; 0 when they meet.
+long long distanceSquared(const QRect& a, const QRect& b)
+{
+    const long long dx = std::max({0, b.left() - a.right(), a.left() - b.right()});
+    const long long dy = std::max({0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// A window whose title bar would lie off every screen could not be dragged back: it goes onto
+// the nearest screen instead, whole where it fits. A title bar counts as reachable when a
+// screen shows a grip of it: half its height, and GripWidth pixels of its width (or all of a
+// narrower one).
+QPoint reachablePlace(const PlatformWindow* window, QPoint place, QSize outer)
+{
+    constexpr int GripWidth = 40;
+    const QSize around = decoration(window);
+    const int above = around.height() - around.width() / 2; // the frame and the caption
+    const QRect titleBar(place, QSize(outer.width(), above));
+    std::vector<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens())
+        areas.push_back(screen->availableGeometry());
+    if (areas.empty() || titleBar.isEmpty())
+        return place;
+    std::size_t nearest = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const QRect shown = areas[i].intersected(titleBar);
+        if (shown.width() >= std::min(GripWidth, titleBar.width()) &&
+            2 * shown.height() >= titleBar.height())
+            return place;
+        if (distanceSquared(areas[i], titleBar) < distanceSquared(areas[nearest], titleBar))
+            nearest = i;
+    }
+    const QRect& area = areas[nearest];
+    const int x = std::max(area.left(), std::min(place.x(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(place.y(), area.bottom() + 1 - outer.height()));
+    return QPoint(x, y);
+}
+
 void setOuterGeometry(PlatformWindow* window, int x, int y, QSize outer)
 {
     QWidget* frame = window->frame.data();
     QSize size = frameSizeFor(window, outer);
     if (!(window->style & WS_THICKFRAME))
         frame->setFixedSize(size);
+    window->askedPlace = QPoint(x, y);
+    // Where the window system does not take a place from the program, it puts the window
+    // where it can be seen itself.
+    if (platformKnowsWindowPlaces()) {
+        const QPoint place = reachablePlace(window, QPoint(x, y), size + decoration(window));
+        x = place.x();
+        y = place.y();
+    }
     frame->move(x, y);
     frame->resize(size);
     frameOf(window)->placeChildren();
@@ -828,7 +874,8 @@ void GetWindowRect(HWND handle, RECT* rect)
     QWidget* widget = window->widget.data();
     QRect area;
     if (window->frame)
-        area = QRect(window->frame->frameGeometry().topLeft(),
+        area = QRect(platformKnowsWindowPlaces() ? window->frame->frameGeometry().topLeft()
+                                                 : window->askedPlace,
                      window->frame->size() + decoration(window));
     else if (widget->isWindow())
         area = widget->frameGeometry();

@@ -11,8 +11,12 @@
 //                                        the frame, caption and menu of GetSystemMetrics,
 //                                        whatever the window manager draws; CreateWindow and
 //                                        MoveWindow keep it within the WM_GETMINMAXINFO
-//                                        tracking limits; input queued for a window that is
-//                                        disabled when it is taken is dropped
+//                                        tracking limits, and put a top-level window whose
+//                                        title bar would lie off every screen onto the
+//                                        nearest one; where the window system does not tell
+//                                        a window's place (Wayland), GetWindowRect gives the
+//                                        place it was last given; input queued for a window
+//                                        that is disabled when it is taken is dropped
 //   IsWindowEnabled                      the window's own enabled state
 //   ClientToScreen, ScreenToClient       FALSE for a window that is gone
 //   SetWindowText, GetWindowText         Windows-1252 texts; GetWindowText copies size-1 bytes
@@ -22,7 +26,12 @@
 //   TranslateMessage, DispatchMessage
 //   SetTimer(window, id, ms, nullptr)    id, or 0 on failure; at most one pending WM_TIMER
 //   KillTimer(window, id)                FALSE when no such timer ran
-//   MessageBox(owner, text, caption, type)  modal; IDOK, IDCANCEL, IDYES or IDNO
+//   GetTickCount()                       milliseconds on the steady clock, from an arbitrary
+//                                        start; wraps after 49.7 days (compare differences)
+//   MessageBox(owner, text, caption, type)  modal; IDOK, IDCANCEL, IDABORT, IDRETRY,
+//                                        IDIGNORE, IDYES or IDNO; the buttons carry their
+//                                        letters ("&Ja", "&Nein", ...), OK and Abbrechen none
+//   MessageBeep(type)                    the desktop's bell
 //   GetSystemMetrics(index)              frame, caption and menu sizes of this desktop
 //   BeginPaint, EndPaint, GetDC, ReleaseDC  the window's persistent surface (see gdi.h)
 //   LoadIcon, LoadCursor                 nullptr when the resource is missing
@@ -126,7 +135,10 @@ constexpr int SW_RESTORE = 9;
 // MessageBox
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
 constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
 constexpr UINT MB_ICONHAND = 0x0010;
 constexpr UINT MB_ICONSTOP = MB_ICONHAND;
 constexpr UINT MB_ICONQUESTION = 0x0020;
@@ -135,6 +147,9 @@ constexpr UINT MB_ICONINFORMATION = 0x0040;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
@@ -196,8 +211,10 @@ LRESULT DispatchMessage(const MSG* message);
 
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT id);
+DWORD GetTickCount();
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+void MessageBeep(UINT type);
 int GetSystemMetrics(int index);
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);

@@ -89,6 +89,9 @@ struct PlatformWindow {
     bool shownOnce = false;
     bool focused = false;
     MINMAXINFO minMax{};
+    // Where the program last put a top-level class window: its place as far as anyone knows
+    // where the window system does not tell (Wayland).
+    QPoint askedPlace;
     bool created = false; // WM_CREATE has been sent
     QSize reportedSize;   // the client size WM_SIZE told last
     // Kept here: the offscreen platform of the tests never changes a window's state.
@@ -117,6 +120,15 @@ QWidget* platformTopWidget(const PlatformWindow* window); // the Qt window it li
 // The window system's handle of the window's top-level widget, made on first use; nullptr
 // when there is none (a window that is gone).
 QWindow* platformNativeWindow(const PlatformWindow* window);
+
+// The window system (window_system.cpp)
+// Before QApplication: chooses X11 on a Wayland session that offers it, Wayland on one that
+// does not (unless -platform or QT_QPA_PLATFORM chose), and turns a failure to start it into
+// a German message and exit status 2.
+void platformChooseWindowSystem(int argc, char** argv);
+void platformWindowSystemStarted(); // right after QApplication
+// false where the window system neither tells nor takes a window's place (Wayland).
+bool platformKnowsWindowPlaces();
 
 // Texts at the Qt boundary
 QString platformToQt(const std::string& ansi);
@@ -190,6 +202,9 @@ void platformDialogSetFocus(PlatformWindow* dialog, PlatformWindow* control);
 void platformRestoreDialogFocus(PlatformWindow* dialog);
 // A radio button of a group with a tab stop was checked: the tab stop goes with the check.
 void platformRadioChecked(PlatformWindow* control);
+// The character a key would choose a mnemonic with, in lower case; a null QChar for a key
+// that types nothing or only blank space (Space, Tab, the arrows, ...).
+QChar platformKeyLetter(const QKeyEvent* key);
 
 // Activation (window_activation.cpp)
 // A dialog or message box that its owner's activation goes on to while the owner is disabled.

@@ -450,6 +450,13 @@ BOOL KillTimer(HWND handle, UINT id)
     return TRUE;
 }
 
+DWORD GetTickCount()
+{
+    using namespace std::chrono;
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(SteadyClock::now().time_since_epoch()).count());
+}
+
 unsigned long PlatformTimerTicks()
 {
     return queue().ticksDispatched;

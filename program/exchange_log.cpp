@@ -39,6 +39,8 @@ const char openingText[] = "\xF6"
 const char renamingText[] = "umbenennen";
 const char writingText[] = "schreiben";
 const char makingFoldersText[] = "Ordner anlegen";
+const char checkSuffix[] = " (Pr\xFC"
+                           "fung)";
 
 constexpr long rotateBytes = 1 << 20;
 // A stream without line ends is cut into lines of this many bytes.
@@ -87,29 +89,6 @@ std::string stamp(WallTime at, bool withDate)
     return std::string(text) + fraction;
 }
 
-// The bytes of one logged line as the log shows them.
-std::string escaped(const char* bytes, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\\')
-            out += "\\\\";
-        else if (c >= 0x20 && c < 0x7F)
-            out += static_cast<char>(c);
-        else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 std::string logFolder()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -124,11 +103,12 @@ void complain(const char* what, int error)
     if (exchangeLog.complained)
         return;
     exchangeLog.complained = true;
-    // The path and the system's text are shown as they are; the program's words are
-    // Windows-1252.
-    char text[sizeof cannotWriteFormat + 4096 + 200];
-    std::snprintf(text, sizeof text, cannotWriteFormat, exchangeLog.path.c_str(),
-                  AnsiToUtf8(what).c_str(), std::strerror(error));
+    // The path (UTF-8 as the file system names it) escaped, the system's text as it is; the
+    // program's words are Windows-1252.
+    char text[sizeof cannotWriteFormat + 4 * 4096 + 200];
+    std::snprintf(text, sizeof text, cannotWriteFormat,
+                  EscapeText(exchangeLog.path, TEXT_UTF8).c_str(), AnsiToUtf8(what).c_str(),
+                  std::strerror(error));
     std::fprintf(stderr, "revuvodi: %s\n", text);
 }
 
@@ -193,9 +173,9 @@ void finish(Direction& direction, bool awaitingLf)
 {
     if (direction.bytes.empty())
         return;
-    exchangeLog.held.push_back({std::string(direction.arrow) + " " +
-                                    escaped(direction.bytes.data(), direction.bytes.size()),
-                                direction.last, !awaitingLf});
+    exchangeLog.held.push_back(
+        {std::string(direction.arrow) + " " + EscapeText(direction.bytes, TEXT_BYTES),
+         direction.last, !awaitingLf});
     direction.awaiting = awaitingLf ? &exchangeLog.held.back() : nullptr;
     direction.bytes.clear();
     direction.hasText = false;
@@ -280,20 +260,26 @@ void writeNote(LPCSTR text)
     writeLine(stamp(std::chrono::system_clock::now(), false) + " -- " + programText(text));
 }
 
+// A name from the profile (Windows-1252) as the log shows it.
+std::string profileName(const char* name)
+{
+    return AnsiToUtf8(EscapeText(name, TEXT_ANSI));
+}
+
 // The header's port: the COM name and the device it led to, or that the profile names none.
 std::string portPart(const ExchangeSettingsUsed& used)
 {
     if (used.portName[0] == '\0')
         return programText(PortMissingText);
-    return programText(used.portName) + " = " +
-           programText(used.device[0] != '\0' ? used.device : noDeviceText);
+    return profileName(used.portName) + " = " +
+           (used.device[0] != '\0' ? profileName(used.device) : programText(noDeviceText));
 }
 
 std::string speedPart(const ExchangeSettingsUsed& used)
 {
     if (used.baudText[0] == '\0')
         return programText(SpeedMissingText);
-    return programText(used.baudText) + " Baud";
+    return profileName(used.baudText) + " Baud";
 }
 
 // What crosses the port while an exchange is recorded.
@@ -333,7 +319,8 @@ void beginExchangeLog(const ExchangeOutcome& outcome, const ExchangeSettingsUsed
     SetCommTap(tapPort);
     writeLine(stamp(std::chrono::system_clock::now(), true) +
               " === revuvodi " REVUVODI_VERSION ", " + programText(exchangeSideName(outcome.side)) +
-              ", " + portPart(used) + ", " + speedPart(used));
+              (outcome.action == CheckAction ? programText(checkSuffix) : std::string()) + ", " +
+              portPart(used) + ", " + speedPart(used));
 }
 
 void noteExchangeLog(LPCSTR text)

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "link/exchange_record.h"
 #include "platform/gdi.h"
 #include "platform/print.h"
+#include "platform/text.h"
 #include "revuvodi_version.h"
 #include "ui/main_window.h"
 
@@ -55,6 +57,8 @@ const char pcNotDoneText[] = "PC-Seite: noch nicht konfiguriert, keine Verbindun
 const char sideOutcomeFormat[] = "%s: %s";
 const char partlyText[] =
     "Hinweis: Nicht alle Einstellungen sind bei der Firmware der EIB-Seite aktiv.";
+const char checkedFormat[] = "Pr\xFC"
+                             "fung der EIB-Seite am %s: %s";
 const char listHeading[] = "Alle Vorg\xE4nge dieser Anlage";
 const char listContinuedHeading[] = "Alle Vorg\xE4nge dieser Anlage (Fortsetzung)";
 const char noExchangesText[] = "Noch kein Vorgang aufgezeichnet.";
@@ -86,10 +90,11 @@ bool checkTells(const ExchangeOutcome& outcome)
 
 bool eibDone(short kind)
 {
-    return kind == EibConfigured || kind == EibConfiguredPartly || kind == CheckMatches;
+    return kind == EibConfigured || kind == EibConfiguredPartly;
 }
 
-// The outcome's text on one line: the lines of a multi-line end text joined by " \x96 ".
+// The outcome's text on one line: the lines of a multi-line end text joined by " \x96 ", or by
+// a blank after a line that ends in a colon (a check's differences follow their heading).
 void oneLine(const ExchangeOutcome& outcome, char* text, int size)
 {
     char described[600];
@@ -98,8 +103,9 @@ void oneLine(const ExchangeOutcome& outcome, char* text, int size)
     int used = 0;
     for (const char* p = described; *p != '\0';) {
         const bool lineBreak = p[0] == '\r' && p[1] == '\n';
-        const char* piece = lineBreak ? joint : p;
-        const int length = lineBreak ? 3 : 1;
+        const bool afterColon = lineBreak && p > described && p[-1] == ':';
+        const char* piece = afterColon ? " " : lineBreak ? joint : p;
+        const int length = afterColon ? 1 : lineBreak ? 3 : 1;
         if (used + length > size - 1)
             break;
         std::memcpy(text + used, piece, static_cast<std::size_t>(length));
@@ -380,8 +386,12 @@ void exchangeFields(Sheet& sheet, const ProtocolRow& row)
     field(sheet, actionLabel, text);
     field(sheet, resultLabel, describeOutcome(outcome, text, sizeof text));
     char port[16], device[260], speed[16];
-    std::snprintf(text, sizeof text, portFormat, fieldText(used.portName, port, sizeof port),
-                  fieldText(used.device, device, sizeof device),
+    // The names come from the profile, which may hold anything: shown escaped.
+    const std::string shownPort =
+        EscapeText(fieldText(used.portName, port, sizeof port), TEXT_ANSI);
+    const std::string shownDevice =
+        EscapeText(fieldText(used.device, device, sizeof device), TEXT_ANSI);
+    std::snprintf(text, sizeof text, portFormat, shownPort.c_str(), shownDevice.c_str(),
                   fieldText(used.baudText, speed, sizeof speed));
     field(sheet, portLabel, text);
     char reply[40];
@@ -593,7 +603,9 @@ void judgeInstallation(const ProtocolRow* rows, int count, InstallationVerdict* 
             verdict->eibChecked = i;
         }
     }
-    const int eibLatest = verdict->eibChecked >= 0 ? verdict->eibChecked : verdict->eibConfigured;
+    // A check writes nothing, so it does not configure the side: the verdict stands on the
+    // configuring exchanges, and a later check is told beside it.
+    const int eibLatest = verdict->eibConfigured;
     if (eibLatest >= 0)
         verdict->eibState = eibDone(rows[eibLatest].outcome.kind) ? SideDone : SideFailed;
     if (verdict->pcConfigured >= 0)
@@ -617,6 +629,16 @@ void judgeInstallation(const ProtocolRow* rows, int count, InstallationVerdict* 
     if (verdict->eibState == SideDone && verdict->eibConfigured >= 0 &&
         rows[verdict->eibConfigured].outcome.kind == EibConfiguredPartly)
         appendLine(verdict, partlyText);
+    if (verdict->eibChecked >= 0) {
+        const ExchangeOutcome& check = rows[verdict->eibChecked].outcome;
+        char when[40];
+        char described[400];
+        oneLine(check, described, sizeof described);
+        char line[512];
+        std::snprintf(line, sizeof line, checkedFormat,
+                      formatWhen(check.startedAt, when, sizeof when), described);
+        appendLine(verdict, line);
+    }
 }
 
 LPSTR sentMsn(const char* registerCommand, LPSTR text, int size)

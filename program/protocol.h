@@ -43,7 +43,7 @@ struct ProtocolInput {
 
 enum SideState : short {
     SideNotDone = 0, // nothing has reached the adapter of this side
-    SideDone = 1,    // EIB side configured (or checked and matching); PC side connected
+    SideDone = 1,    // EIB side configured (a check does not configure it); PC side connected
     SideFailed = 2,  // the side's latest exchange that counts did not succeed
 };
 

@@ -129,19 +129,30 @@ void sayNumberMissing()
         ReportProblem(missingNumberText());
 }
 
-} // namespace
-
-int runExchangeWithoutWindow(int side)
+int runWithoutWindow(DLGPROC procedure, int waitSeconds)
 {
     loadSettings(mainWindow);
     loadPortSettings();
     run = WindowlessRun{};
-    run.side = side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
+    run.side = procedure;
     run.status = 2; // until the exchange has come to an end
     ExchangeHostRecord window = ExchangeHost;
     ExchangeHost.offerInterfaceDialog = sayPortNotConfigured;
     ExchangeHost.offerParameterDialog = sayNumberMissing;
+    ExchangeHost.overallLimit = static_cast<DWORD>(waitSeconds) * 1000;
     runDialog("Send", windowlessExchangeProc);
     ExchangeHost = window;
     return run.status;
+}
+
+} // namespace
+
+int runExchangeWithoutWindow(int side, int waitSeconds)
+{
+    return runWithoutWindow(side == PcSide ? pcSideExchangeProc : eibSideExchangeProc, waitSeconds);
+}
+
+int runCheckWithoutWindow(int waitSeconds)
+{
+    return runWithoutWindow(eibCheckProc, waitSeconds);
 }

@@ -14,6 +14,11 @@ const MenuItemTemplate runItems[] = {
     {"TA Trivo21 f. Betrieb an der &EIB-Seite konfigurieren", IDM_SEND_EIB, nullptr, 0},
     {nullptr, 0, nullptr, 0},
     {"&Beenden", IDM_EXIT, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
+    {"&Trivo21 pr\xFC"
+     "fen (EIB-Seite)",
+     IDM_CHECK_EIB, nullptr, 0},
+    {"Pr&otokoll...", IDM_PROTOCOL, nullptr, 0},
 };
 
 const MenuItemTemplate viewItems[] = {

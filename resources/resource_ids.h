@@ -12,10 +12,12 @@ constexpr WPARAM IDM_CONFIG = 2222;
 constexpr WPARAM IDM_PARAMS = 2223;
 constexpr WPARAM IDM_SEND_PC = 2224;
 constexpr WPARAM IDM_SEND_EIB = 2225;
+constexpr WPARAM IDM_CHECK_EIB = 2226; // the check of the EIB side's adapter, which writes nothing
 constexpr WPARAM IDM_ABOUT = 2230;
 constexpr WPARAM IDM_HELP = 2231;
 constexpr WPARAM IDM_BIG_BUTTONS = 2300;
 constexpr WPARAM IDM_SMALL_BUTTONS = 2301;
+constexpr WPARAM IDM_PROTOCOL = 2240;   // the commissioning protocol, last in the first menu
 constexpr WPARAM IDM_CHECK_PORT = 8888; // posted by the main window itself, not in the menu
 constexpr WPARAM IDM_EXIT = 9999;
 
@@ -52,6 +54,15 @@ constexpr int msnOffBox = 112;
 constexpr int deleteButton = 3;
 constexpr int helpButton = 4;
 } // namespace ParameterControls
+
+// Controls of the protocol dialog "PROTOKOLL".
+namespace ProtocolControls
+{
+constexpr int setBox = 101;        // the set whose protocol is made
+constexpr int overviewField = 102; // every set with its latest outcome
+constexpr int printButton = 103;
+constexpr int pdfButton = 104;
+} // namespace ProtocolControls
 
 // The logo of the about box "INFO".
 constexpr int LogoPicture = 106;

@@ -14,7 +14,7 @@ run_packages=("${build_packages[@]}" fonts-liberation fonts-dejavu-core xvfb xau
 # of its own, read with Debian's python through AT-SPI's GObject bindings, keys from xdotool.
 packages=("${run_packages[@]}" libbenchmark-dev clang libclang-rt-14-dev dpkg-dev
           lintian desktop-file-utils appstream poppler-utils x11-utils
-          at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0 xdotool)
+          at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0 xdotool weston qt6-wayland)
 
 ensure_packages() {
     local missing=()

@@ -8,7 +8,7 @@
 namespace sim
 {
 
-std::string Shaper::Garbage()
+const std::string& Shaper::GarbagePool()
 {
     // Non-printable bytes, but no CR or LF (they would end lines the garbage is meant to
     // sit between) and no NUL (that is the nul fault's). XON and XOFF are left out too: they
@@ -22,12 +22,36 @@ std::string Shaper::Garbage()
             p += static_cast<char>(c);
         return p;
     }();
+    return pool;
+}
+
+std::string Shaper::Garbage()
+{
+    const std::string& pool = GarbagePool();
     std::uniform_int_distribution<size_t> count(1, 8);
     std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
     std::string g;
     for (size_t n = count(rng_); n > 0; --n)
         g += pool[pick(rng_)];
     return g;
+}
+
+std::string Shaper::Flood(size_t size, std::uint64_t& counter)
+{
+    switch (faults_.floodKind) {
+    case FloodKind::Text: return FloodText(size, counter);
+    case FloodKind::Nul: return std::string(size, '\0');
+    case FloodKind::Garbage: {
+        const std::string& pool = GarbagePool();
+        std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+        std::string g;
+        g.reserve(size);
+        while (g.size() < size)
+            g += pool[pick(rng_)];
+        return g;
+    }
+    }
+    return {};
 }
 
 std::vector<Chunk> Shaper::Shape(const std::vector<WireLine>& reply, int firstDelayMs)

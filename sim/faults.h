@@ -31,9 +31,13 @@ class Shaper
 
     // The chunks of one reply; the first waits firstDelayMs.
     std::vector<Chunk> Shape(const std::vector<WireLine>& reply, int firstDelayMs);
+    // `size` bytes of the flood stream of the fault's kind; `counter` carries the position of
+    // the text lines from one call to the next.
+    std::string Flood(size_t size, std::uint64_t& counter);
 
   private:
     std::string Garbage();
+    static const std::string& GarbagePool();
 
     Faults faults_;
     std::mt19937 rng_;

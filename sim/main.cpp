@@ -415,7 +415,7 @@ void Simulator::FloodTick()
         return;
     auto now = Clock::now();
     if (floodPending_.empty() && now >= nextFlood_) {
-        floodPending_ = sim::FloodText(kFloodChunk, floodCounter_);
+        floodPending_ = shaper_.Flood(kFloodChunk, floodCounter_);
         floodPendingSince_ = now;
         nextFlood_ = std::max(nextFlood_ + kFloodTick, now);
     }

@@ -29,9 +29,16 @@ bool ParseFault(const std::string& v, Faults& f)
         f.split = true;
     else if (v == "long-line")
         f.longLine = true;
-    else if (v == "flood")
+    else if (v == "flood" || v == "flood=text") {
         f.flood = true;
-    else if (v == "nul")
+        f.floodKind = FloodKind::Text;
+    } else if (v == "flood=nul") {
+        f.flood = true;
+        f.floodKind = FloodKind::Nul;
+    } else if (v == "flood=garbage") {
+        f.flood = true;
+        f.floodKind = FloodKind::Garbage;
+    } else if (v == "nul")
         f.nul = true;
     else if (v == "garbage")
         f.garbage = true;
@@ -181,8 +188,8 @@ device (the serial port to open) as the first line on standard output.
   --area CODE              this adapter's own area code on the line (default 089)
   --name NAME              this adapter's name on the line (default the process id)
   --fault F                add a fault, may repeat: silence, split, long-line, flood,
-                           nul, garbage, hangup-after=N
-  --seed N                 seed for the garbage fault (default 1)
+                           flood=nul, flood=garbage, nul, garbage, hangup-after=N
+  --seed N                 seed for the garbage faults (default 1)
   --link PATH              symbolic link PATH -> slave device, removed on exit
   --record FILE            append each received byte: "<ms since start> <hex>"
   --store FILE             keep the profile stored with &W in FILE: read at start,

@@ -12,12 +12,15 @@ namespace sim
 {
 
 enum class DialMode { Connect, Release, Silent, Line };
+// What a flood sends without end: numbered text lines, NUL bytes, or random bytes.
+enum class FloodKind { Text, Nul, Garbage };
 
 struct Faults {
     bool silence = false;
     bool split = false;
     bool longLine = false;
     bool flood = false;
+    FloodKind floodKind = FloodKind::Text;
     bool nul = false;
     bool garbage = false;
     std::optional<long> hangupAfter; // bytes received before the master is closed

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -502,6 +503,87 @@ TEST_F(comm_pty, DeviceGoneMakesThePortQuiet)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CloseComm(id), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+// However the device goes (the other side hangs up, the line is hung up, the node it was
+// opened by is removed), the first serial call that finds it gone tells the tap, once; after
+// that the port is quiet and GetCommError has reported CE_MODE once.
+TEST_F(comm_pty, EveryWayADeviceGoesIsToldOnceByTheCallThatFindsIt)
+{
+    enum Way { OtherSideCloses, LineHungUp, NodeRemoved };
+    enum Call { Read, Write, ErrorCheck };
+    const struct {
+        Way way;
+        Call first;
+    } cases[] = {
+        {OtherSideCloses, Read}, {OtherSideCloses, Write},  {OtherSideCloses, ErrorCheck},
+        {LineHungUp, Read},      {LineHungUp, Write},       {LineHungUp, ErrorCheck},
+        {NodeRemoved, Read},     {NodeRemoved, ErrorCheck},
+    };
+    const char* wayNames[] = {"other side closes", "line hung up", "node removed"};
+    const char* callNames[] = {"ReadComm", "WriteComm", "GetCommError"};
+    static int lost;
+    SetCommTap([](int, int event, const char*, int) {
+        if (event == COMM_TAP_LOST)
+            ++lost;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(wayNames[c.way]) + ", found by " + callNames[c.first]);
+        int other = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::grantpt(other), 0);
+        ASSERT_EQ(::unlockpt(other), 0);
+        const std::string device = ::ptsname(other);
+        const std::string link = profilePath + ".tty";
+        ::unlink(link.c_str());
+        ASSERT_EQ(::symlink(device.c_str(), link.c_str()), 0);
+        WriteProfile("[SerialDevices]\nCOM1=" + link + "\n");
+        int id = OpenComm("COM1", 256, 256);
+        ASSERT_GE(id, 0);
+        char buffer[16];
+        EXPECT_EQ(ReadComm(id, buffer, sizeof buffer), 0);
+        EXPECT_EQ(GetCommError(id, nullptr), 0) << "alive and silent";
+        lost = 0;
+
+        bool hungUp = true;
+        if (c.way == OtherSideCloses) {
+            ::close(other);
+            other = -1;
+        } else if (c.way == LineHungUp) {
+            int line = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            hungUp = line >= 0 && ::ioctl(line, TIOCVHANGUP) == 0;
+            if (line >= 0)
+                ::close(line);
+        } else {
+            ::unlink(link.c_str());
+        }
+        if (!hungUp) {
+            CloseComm(id);
+            ::close(other);
+            std::printf("not tried: hanging up a line takes CAP_SYS_ADMIN\n");
+            continue;
+        }
+
+        int modeReports = 0;
+        switch (c.first) {
+        case Read: EXPECT_EQ(ReadComm(id, buffer, sizeof buffer), 0); break;
+        case Write: EXPECT_EQ(WriteComm(id, "AT\n", 3), 3); break;
+        case ErrorCheck: modeReports += (GetCommError(id, nullptr) & CE_MODE) != 0; break;
+        }
+        EXPECT_EQ(lost, 1) << "told by the call that found it";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ReadComm(id, buffer, sizeof buffer), 0);
+            EXPECT_EQ(WriteComm(id, "AT\n", 3), 3);
+            modeReports += (GetCommError(id, nullptr) & CE_MODE) != 0;
+        }
+        EXPECT_EQ(lost, 1) << "told once";
+        EXPECT_EQ(modeReports, 1) << "CE_MODE reported once";
+        EXPECT_EQ(CloseComm(id), 0);
+        if (other >= 0)
+            ::close(other);
+        ::unlink(link.c_str());
+    }
+    SetCommTap(nullptr);
 }
 
 // The exchange asks for the errors after every read; the error call after a read that found

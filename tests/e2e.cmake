@@ -34,3 +34,13 @@ add_dependencies(outcome_table_e2e_test revuvodi)
 if(TARGET adapter-sim)
   add_dependencies(outcome_table_e2e_test adapter-sim)
 endif()
+# `revuvodi --check eib` against the simulator: a match after a configuration, a difference
+# after a change behind the program's back and a power cycle, and nothing written.
+revuvodi_add_test(check_e2e_test PROGRAM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/check_e2e_test.cpp
+  LIBS test_support Qt6::Core)
+add_dependencies(check_e2e_test revuvodi)
+if(TARGET adapter-sim)
+  add_dependencies(check_e2e_test adapter-sim)
+endif()

@@ -161,14 +161,15 @@ TEST_F(ExchangeEndToEnd, SilentAdapterTimesOut)
     EXPECT_TRUE(portReleased()) << "released when the dialog ends";
 }
 
-TEST_F(ExchangeEndToEnd, AdapterHangingUpInTheMiddleEndsByTimeOut)
+TEST_F(ExchangeEndToEnd, AdapterHangingUpInTheMiddleEndsByTimeOutAsGone)
 {
     SimProcess adapter;
     ASSERT_TRUE(adapter.start({"--fault", "hangup-after=20"}));
     mapPort(adapter);
-    DialogRun outcome = runExchange({nullptr, pcSideExchangeProc, 20000});
+    DialogRun outcome =
+        runExchange({nullptr, pcSideExchangeProc, 20000, -1, nullptr, "send-device-gone.png"});
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, TimedOutText);
+    EXPECT_EQ(outcome.status, std::string(TimedOutText) + "\r\n" + DeviceGoneText);
     EXPECT_LT(outcome.seconds, 10.0);
     EXPECT_LT(outcome.closeSeconds, 0.5);
     EXPECT_EQ(AdapterPort.commId, -1);

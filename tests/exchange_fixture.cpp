@@ -43,6 +43,7 @@ void ExchangeTest::SetUp()
     seedExchangeSettings();
     pcExchange = AtExchange{};
     eibExchange = AtExchange{};
+    eibCheckExchange = AtExchange{};
     AdapterPort.commId = -1;
     instanceHandle = PlatformInstance();
     mainWindow = nullptr;
@@ -75,7 +76,9 @@ void ExchangeTest::TearDown()
 void ExchangeTest::open(DLGPROC dialogProcedure)
 {
     procedure = dialogProcedure;
-    exchange = dialogProcedure == pcSideExchangeProc ? &pcExchange : &eibExchange;
+    exchange = dialogProcedure == pcSideExchangeProc ? &pcExchange
+               : dialogProcedure == eibCheckProc     ? &eibCheckExchange
+                                                     : &eibExchange;
     dialog = CreateDialog(instanceHandle, "Send", nullptr, procedure);
     ASSERT_NE(dialog, nullptr);
 }
@@ -83,6 +86,11 @@ void ExchangeTest::open(DLGPROC dialogProcedure)
 void ExchangeTest::openEibSide()
 {
     open(eibSideExchangeProc);
+}
+
+void ExchangeTest::openEibCheck()
+{
+    open(eibCheckProc);
 }
 
 void ExchangeTest::tick(int count)

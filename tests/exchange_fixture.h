@@ -58,6 +58,7 @@ class ExchangeTest : public testing::Test
     // Opens the dialog; its WM_INITDIALOG starts the exchange.
     void open(DLGPROC dialogProcedure = pcSideExchangeProc);
     void openEibSide();
+    void openEibCheck();
     void tick(int count = 1);
     // A tick with no answer from the adapter.
     void rawTick(int count = 1);

@@ -147,8 +147,8 @@ TEST_F(ExchangeTest, CancelAndDestroyEndTheRecordOnce)
     }
 }
 
-// An unplugged adapter makes reads bring nothing: the exchange times out with the usual text,
-// and the record says that the device went.
+// An unplugged adapter makes reads bring nothing: the exchange times out where the silence
+// would end it, with the usual text and a second line that says the device went.
 TEST_F(ExchangeTest, DeviceThatGoesEndsAsGone)
 {
     const struct {
@@ -173,11 +173,9 @@ TEST_F(ExchangeTest, DeviceThatGoesEndsAsGone)
         PlatformAttachMemoryComm("COM1", nullptr);
         ASSERT_GT(runToEnd(), 0);
         EXPECT_EQ(CurrentOutcome.kind, DeviceGone);
-        EXPECT_STREQ(CurrentOutcome.endText, c.endText);
-        EXPECT_EQ(text(StatusField), c.endText);
-        EXPECT_NE(std::string(CurrentOutcome.detail).find("nicht mehr erreichbar"),
-                  std::string::npos)
-            << CurrentOutcome.detail;
+        const std::string endText = std::string(c.endText) + "\r\n" + DeviceGoneText;
+        EXPECT_EQ(CurrentOutcome.endText, endText);
+        EXPECT_EQ(text(StatusField), endText);
         PlatformAttachMemoryComm("COM1", &adapter.device);
     }
 }

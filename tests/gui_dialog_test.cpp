@@ -564,6 +564,71 @@ TEST_F(guiDialog, StaticMnemonicAndEditChanges)
     DestroyWindow(dialog);
 }
 
+// Alt and a letter, or the letter alone where a button has the focus: the control whose
+// mnemonic it is acts, as its shortcut makes it; any other letter types nothing and beeps.
+TEST_F(guiDialog, MnemonicLettersChooseTheirControlAndOthersBeep)
+{
+    struct Case {
+        const char* what;
+        int focused; // before the key
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;      // the button pressed, 0 for none
+        int focusedAfter; // the control with the focus afterwards
+        int beeps;
+    };
+    const Case cases[] = {
+        {"Alt+S in the field presses Start", NameField, Qt::Key_S, Qt::AltModifier, StartButton,
+         NameField, 0},
+        {"S alone on OK presses Start", IDOK, Qt::Key_S, Qt::NoModifier, StartButton, IDOK, 0},
+        {"N alone on OK goes to the field the static labels", IDOK, Qt::Key_N, Qt::NoModifier, 0,
+         NameField, 0},
+        {"Alt+N on Start too", StartButton, Qt::Key_N, Qt::AltModifier, 0, NameField, 0},
+        {"Alt+X in the field: nothing", NameField, Qt::Key_X, Qt::AltModifier, 0, NameField, 1},
+        {"Alt+A: the disabled button has no mnemonic", NameField, Qt::Key_A, Qt::AltModifier, 0,
+         NameField, 1},
+        {"X alone on OK: nothing", IDOK, Qt::Key_X, Qt::NoModifier, 0, IDOK, 1},
+        {"Alt+7: nothing", StartButton, Qt::Key_7, Qt::AltModifier, 0, StartButton, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND dialog = openModeless();
+        QWidget* frame = PlatformWidget(dialog);
+        SetDlgItemText(dialog, NameField, "Halle");
+        QWidget* focused = widgetOf(dialog, c.focused);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            frame->activateWindow();
+            focused->setFocus();
+            return QApplication::activeWindow() == frame && QApplication::focusWidget() == focused;
+        }));
+        dialogLog.entries.clear();
+        const int beepsBefore = PlatformBeeps();
+
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+
+        auto pressed = [&] {
+            for (const Entry& e : dialogLog.entries) {
+                if (e.message == WM_COMMAND && e.wParam != static_cast<WPARAM>(NameField))
+                    return static_cast<int>(e.wParam);
+            }
+            return 0;
+        };
+        if (c.command != 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pressed() != 0; }));
+        } else {
+            // A button chosen by its mnemonic would be down now and pressed a moment later.
+            for (auto* button : frame->findChildren<QAbstractButton*>())
+                EXPECT_FALSE(button->isDown()) << button->text().toStdString();
+        }
+        EXPECT_EQ(pressed(), c.command);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focusedAfter);
+        EXPECT_EQ(PlatformBeeps() - beepsBefore, c.beeps);
+        EXPECT_EQ(itemText(dialog, NameField), "Halle") << "a letter went into the field";
+        DestroyWindow(dialog);
+        PlatformProcessEvents(0);
+    }
+}
+
 // The exchange sets its fields to the same text on most ticks. That costs the edit nothing,
 // and yet a field that has changed since (typed into, or changed by the widget itself)
 // shows the text again.

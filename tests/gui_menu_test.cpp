@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -307,6 +309,84 @@ TEST_F(guiMenu, F10OrAltAloneSelectsTheBarAndEscapeLeavesIt)
         PlatformProcessEvents(0);
         ASSERT_EQ(commands().size(), 1u);
         EXPECT_EQ(commands()[0].wParam, c.command);
+    }
+}
+
+// The pixels of a title of the bar as the screen shows it, in device pixels.
+QImage shownTitle(QMenuBar* bar, int index)
+{
+    const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect title = bar->actionGeometry(bar->actions()[index]);
+    const qreal scale = shown.devicePixelRatio();
+    return shown.copy(QRect((QPointF(title.topLeft()) * scale).toPoint(),
+                            (QSizeF(title.size()) * scale).toSize()));
+}
+
+// How much of the picture is the selection's dark blue.
+double selectedShare(const QImage& title)
+{
+    int selected = 0;
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 0; x < title.width(); ++x)
+            selected += (title.pixel(x, y) & 0xFFFFFF) == 0x000080;
+    return title.isNull() ? 0 : double(selected) / (title.width() * title.height());
+}
+
+// F10 and Alt alone draw the first title selected, as a click on it does; Escape, or Alt once
+// more, take the selection away again. The same at 200 % (menu_bar_selection_at_200).
+TEST_F(guiMenu, TheBarSelectedFromTheKeyboardShowsItsFirstTitleSelected)
+{
+    create(false);
+    attachMenu();
+    showActive();
+    const QImage plain = shownTitle(bar(), 0);
+    EXPECT_LT(selectedShare(plain), 0.01);
+
+    // The look of a title under a click: its menu open.
+    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier,
+                      bar()->actionGeometry(bar()->actions()[0]).center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    const QImage clicked = shownTitle(bar(), 0);
+    EXPECT_GT(selectedShare(clicked), 0.5);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        return QApplication::activePopupWidget() == nullptr && bar()->activeAction() == nullptr;
+    }));
+
+    auto alt = [] {
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    };
+    auto escape = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+    struct Case {
+        const char* what;
+        std::function<void()> select, leave;
+    };
+    const Case cases[] = {
+        {"F10, Escape", [this] { QTest::keyClick(client(), Qt::Key_F10); }, escape},
+        {"Alt, Escape", alt, escape},
+        {"Alt, Alt", alt, alt},
+        {"F10, Alt", [this] { QTest::keyClick(client(), Qt::Key_F10); }, alt},
+    };
+    const char* build = std::getenv("REVUVODI_BUILD_DIR");
+    const std::string shots = std::string(build ? build : ".") + "/screenshots/";
+    QDir().mkpath(QString::fromStdString(shots));
+    const qreal scale = frame()->devicePixelRatioF();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client()->setFocus();
+        c.select();
+        ASSERT_EQ(bar()->activeAction(), bar()->actions()[0]);
+        const QImage selected = shownTitle(bar(), 0);
+        EXPECT_EQ(selected, clicked) << "drawn as a click draws it";
+        EXPECT_LT(selectedShare(shownTitle(bar(), 1)), 0.01) << "the second title stays plain";
+        frame()->grab().save(QString::fromStdString(
+            shots + "menu-selected-" + std::to_string(static_cast<int>(scale * 100)) + ".png"));
+        c.leave();
+        EXPECT_EQ(bar()->activeAction(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(shownTitle(bar(), 0), plain) << "plain again";
     }
 }
 

@@ -831,8 +831,19 @@ TEST_F(guiMessageBox, RealBoxSpeaksGermanAndDisablesItsOwner)
          QMessageBox::Warning,
          "Abbrechen",
          IDCANCEL},
-        {MB_YESNO | MB_ICONQUESTION, {"Ja", "Nein"}, QMessageBox::Question, "Ja", IDYES},
-        {MB_YESNO | MB_ICONHAND, {"Ja", "Nein"}, QMessageBox::Critical, "Nein", IDNO},
+        {MB_YESNO | MB_ICONQUESTION, {"&Ja", "&Nein"}, QMessageBox::Question, "&Ja", IDYES},
+        {MB_YESNO | MB_ICONHAND, {"&Ja", "&Nein"}, QMessageBox::Critical, "&Nein", IDNO},
+        {MB_YESNOCANCEL, {"&Ja", "&Nein", "Abbrechen"}, QMessageBox::NoIcon, "Abbrechen", IDCANCEL},
+        {MB_ABORTRETRYIGNORE,
+         {"&Abbrechen", "&Wiederholen", "&Ignorieren"},
+         QMessageBox::NoIcon,
+         "&Abbrechen",
+         IDABORT},
+        {MB_RETRYCANCEL,
+         {"&Wiederholen", "Abbrechen"},
+         QMessageBox::NoIcon,
+         "&Wiederholen",
+         IDRETRY},
     };
     ShowWindow(window, SW_SHOWNORMAL);
     for (const Case& c : cases) {
@@ -880,6 +891,75 @@ TEST_F(guiMessageBox, RealBoxSpeaksGermanAndDisablesItsOwner)
             MSG message;
             GetMessage(&message, nullptr, 0, 0);
         }
+    }
+}
+
+// The keys of a box: a button's letter alone or with Alt answers, Escape answers as the box
+// cancels (and not at all where no button cancels), Enter takes the default; any other letter
+// sounds the bell.
+TEST_F(guiMessageBox, LettersAndEscapeAnswerAsTheButtonsSay)
+{
+    using Key = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    const Key escape{Qt::Key_Escape, Qt::NoModifier};
+    struct Case {
+        const char* what;
+        UINT type;
+        std::vector<Key> keys;
+        int expected;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"N", MB_YESNO, {{Qt::Key_N, Qt::NoModifier}}, IDNO, 0},
+        {"Alt+J", MB_YESNO, {{Qt::Key_J, Qt::AltModifier}}, IDYES, 0},
+        {"Escape in a Yes/No box", MB_YESNO, {escape}, IDNO, 0},
+        {"X beeps, then Enter on the second default",
+         MB_YESNO | 0x0100,
+         {{Qt::Key_X, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+         IDNO,
+         1},
+        {"Escape cancels a Yes/No/Cancel box", MB_YESNOCANCEL, {escape}, IDCANCEL, 0},
+        {"W", MB_ABORTRETRYIGNORE, {{Qt::Key_W, Qt::NoModifier}}, IDRETRY, 0},
+        {"Alt+A", MB_ABORTRETRYIGNORE, {{Qt::Key_A, Qt::AltModifier}}, IDABORT, 0},
+        {"Escape answers nothing where no button cancels, then I",
+         MB_ABORTRETRYIGNORE,
+         {escape, {Qt::Key_I, Qt::NoModifier}},
+         IDIGNORE,
+         0},
+        {"Escape cancels a Retry/Cancel box", MB_RETRYCANCEL, {escape}, IDCANCEL, 0},
+        {"A beeps where Abbrechen has no letter",
+         MB_RETRYCANCEL,
+         {{Qt::Key_A, Qt::NoModifier}, escape},
+         IDCANCEL,
+         1},
+        {"O beeps in an OK box, Escape is OK",
+         MB_OK,
+         {{Qt::Key_O, Qt::AltModifier}, escape},
+         IDOK,
+         1},
+    };
+    ShowWindow(window, SW_SHOWNORMAL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = PlatformBeeps();
+        int beeps = -1;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible())
+                    box = widget;
+            }
+            if (box == nullptr || !QTest::qWaitForWindowActive(box)) {
+                PostQuitMessage(0); // no box: end the wait so the test fails rather than hangs
+                return;
+            }
+            for (const Key& key : c.keys) {
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused != nullptr ? focused : box, key.first, key.second);
+            }
+            beeps = PlatformBeeps() - before;
+        });
+        EXPECT_EQ(MessageBox(window, "Weiter?", "Frage", c.type), c.expected);
+        EXPECT_EQ(beeps, c.beeps);
     }
 }
 

@@ -3,6 +3,7 @@
 // whatever has the focus, as a person's would, and message boxes are the real ones.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -268,40 +269,115 @@ TEST_F(Keyboard, AfterABoxOfTheMainWindowTheDialogHasTheKeysAndItsFieldAgain)
 
 TEST_F(Keyboard, TheQuestionOfDeleteAnswersByKeysAndTheFocusComesBackToDelete)
 {
+    using Key = std::pair<Qt::Key, Qt::KeyboardModifiers>;
     struct Case {
         const char* what;
-        std::vector<Qt::Key> answer;
+        std::vector<Key> answer;
         bool deleted;
+        int beeps;
     };
     const Case cases[] = {
-        {"Enter on Ja", {Qt::Key_Return}, true},
-        {"Tab to Nein, Enter", {Qt::Key_Tab, Qt::Key_Return}, false},
-        {"Escape", {Qt::Key_Escape}, false},
+        {"Enter on Ja", {{Qt::Key_Return, Qt::NoModifier}}, true, 0},
+        {"Tab to Nein, Enter",
+         {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}},
+         false,
+         0},
+        {"Escape", {{Qt::Key_Escape, Qt::NoModifier}}, false, 0},
+        {"N", {{Qt::Key_N, Qt::NoModifier}}, false, 0},
+        {"Alt+N", {{Qt::Key_N, Qt::AltModifier}}, false, 0},
+        {"J", {{Qt::Key_J, Qt::NoModifier}}, true, 0},
+        {"Alt+J", {{Qt::Key_J, Qt::AltModifier}}, true, 0},
+        {"X and Alt+X beep, then N",
+         {{Qt::Key_X, Qt::NoModifier}, {Qt::Key_X, Qt::AltModifier}, {Qt::Key_N, Qt::NoModifier}},
+         false,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         profile.write(SetProfile);
-        QString caption = "-", focusedButton;
-        int focusedAfter = 0;
+        QString caption = "-";
+        QStringList buttons;
+        QString focusedButton;
+        int focusedAfter = 0, beeps = 0;
         steps = {[] { tabTo(3); }, [] { QTimer::singleShot(0, [] { press(Qt::Key_Return); }); },
                  [&] {
                      ASSERT_NE(shownBox(), nullptr);
                      caption = shownBox()->windowTitle();
+                     for (QAbstractButton* button : shownBox()->buttons())
+                         buttons << button->text();
                      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
                      focusedButton = button ? button->text() : QString();
-                     for (Qt::Key key : c.answer)
-                         press(key);
+                     const int before = PlatformBeeps();
+                     for (const Key& key : c.answer)
+                         press(key.first, key.second);
+                     beeps = PlatformBeeps() - before;
                  },
+                 // A button chosen by its letter is drawn pressed for a moment first.
+                 [] {},
                  [&] {
                      EXPECT_EQ(shownBox(), nullptr);
                      focusedAfter = focusId();
                  }};
         run(parameterBox);
         EXPECT_EQ(profileValue("Nord") == "<missing>", c.deleted);
+        EXPECT_EQ(beeps, c.beeps);
         EXPECT_EQ(focusedAfter, 3) << "the focus comes back to \"Loeschen\"";
-        EXPECT_EQ(focusedButton, QString("Ja"));
+        EXPECT_EQ(buttons, QStringList({"&Ja", "&Nein"}));
+        EXPECT_EQ(focusedButton, QString("&Ja"));
         EXPECT_TRUE(caption.trimmed().isEmpty()) << caption.toStdString();
         EXPECT_FALSE(caption.isEmpty()) << "an empty title would show the program's name";
+    }
+}
+
+// Alt with a letter that no control of the dialog has as its mnemonic, or the letter alone on
+// a button, types nothing: the field keeps what it had, and the bell sounds once a key.
+TEST_F(Keyboard, LettersThatAreNoMnemonicTypeNothingAndBeep)
+{
+    profile.write(SetProfile);
+    copyField(CurrentSettings.localMsn, "0");
+    auto altLetters = [](const char* letters) {
+        for (const char* p = letters; *p != '\0'; ++p)
+            press(static_cast<Qt::Key>(Qt::Key_A + (*p - 'a')), Qt::AltModifier);
+    };
+    struct Case {
+        const char* what;
+        int (*open)();
+        std::function<void()> keys; // then Enter
+        const char* key;            // what OK stored (the lists of the set show their first
+                                    // entries: the current settings' choices)
+        const char* stored;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"interface dialog, Alt+letters in the number", interfaceBox,
+         [&] { altLetters("dohckho"); }, "LOCAL_MSN", "0", 7},
+        {"parameter dialog, Alt+letters in the area code", parameterBox, [&] { altLetters("ol"); },
+         "Nord", "X0 0 N012 M345 T10", 2},
+        {"parameter dialog, Alt+letters in the name box", parameterBox,
+         [&] {
+             tabTo(104, Qt::ShiftModifier);
+             altLetters("ol");
+         },
+         "CURRPAR", "Nord", 2},
+        {"parameter dialog, letters on the check box", parameterBox,
+         [&] {
+             tabTo(112);
+             typeText("xm");
+         },
+         "Nord", "X0 0 N012 M345 T10", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int beeps = 0;
+        steps = {[&] {
+                     const int before = PlatformBeeps();
+                     c.keys();
+                     beeps = PlatformBeeps() - before;
+                 },
+                 [] { press(Qt::Key_Return); }};
+        EXPECT_EQ(run(c.open), IDOK);
+        EXPECT_EQ(profileValue(c.key), c.stored);
+        EXPECT_EQ(beeps, c.beeps);
     }
 }
 

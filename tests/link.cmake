@@ -5,6 +5,8 @@ revuvodi_add_test(exchange_test GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange_commands_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange_outcome_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eib_check_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exchange_limits_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/adapter_port_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_gauge_test.cpp
   LIBS link ui test_support Qt6::Widgets)

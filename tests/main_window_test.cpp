@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The main window on the offscreen platform: both styles on their pixels and texts, the
-// button bar under the mouse, the menu's check marks, the fixed frame, the start-up check.
+// button bar under the mouse, the menu's items and check marks, the fixed frame, the start-up
+// check.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "gui_helpers.h"
+#include "link/exchange_record.h"
+#include "platform/resource.h"
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "program_fixture.h"
@@ -380,3 +386,74 @@ TEST_F(MainWindowTest, CloseAndSessionEndSaveTheSettings)
 }
 
 } // namespace
+
+// "Durchführen" keeps the items of the program's first version, in their order, and below
+// them and one separator the check of the EIB side's adapter and, last, the protocol.
+TEST_F(MainWindowTest, RunMenuEndsWithTheCheckAndTheProtocolBelowASeparator)
+{
+    const MenuTemplate* menu = PlatformFindMenu("MyMenu");
+    ASSERT_NE(menu, nullptr);
+    const MenuItemTemplate& run = menu->items[0];
+    ASSERT_NE(run.items, nullptr);
+    const struct {
+        const char* text; // nullptr: a separator
+        UINT id;
+    } expected[] = {
+        {"&Konfiguration", IDM_CONFIG},
+        {"&Parameter", IDM_PARAMS},
+        {"Konfiguration zum TA Trivo21 an der PC-Seite &Senden, Verbindungsaufbau", IDM_SEND_PC},
+        {"TA Trivo21 f. Betrieb an der &EIB-Seite konfigurieren", IDM_SEND_EIB},
+        {nullptr, 0},
+        {"&Beenden", IDM_EXIT},
+        {nullptr, 0},
+        {"&Trivo21 pr\xFC"
+         "fen (EIB-Seite)",
+         IDM_CHECK_EIB},
+        {"Pr&otokoll...", IDM_PROTOCOL},
+    };
+    ASSERT_EQ(run.itemCount, static_cast<int>(std::size(expected)));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const MenuItemTemplate& item = run.items[i];
+        if (expected[i].text == nullptr) {
+            EXPECT_EQ(item.text, nullptr) << "item " << i << " is a separator";
+            continue;
+        }
+        ASSERT_NE(item.text, nullptr) << "item " << i;
+        EXPECT_STREQ(item.text, expected[i].text);
+        EXPECT_EQ(item.id, expected[i].id) << item.text;
+    }
+}
+
+// The check's item runs the check in the exchange dialog: the record says so, and the adapter
+// was asked, not written to.
+TEST_F(MainWindowTest, CheckItemRunsTheCheck)
+{
+    profile.write("COM=COM1\r\nBAUD=9600\r\nLOCAL_MSN=12\r\nCURRPAR=Halle\r\n"
+                  "Halle=X3 2 N012 M345 T20\r\n");
+    MemoryCommDevice device;
+    PlatformAttachMemoryComm("COM1", &device);
+    start();
+    // Escape ends the dialog once the reset has gone out (or after a deadline).
+    QTimer poll;
+    QElapsedTimer clock;
+    HWND opened = nullptr;
+    PlatformSetDialogHook([&](HWND dialog) {
+        opened = dialog;
+        clock.start();
+        poll.start(5);
+    });
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (device.received.size() >= 10 || clock.elapsed() > 20000) {
+            poll.stop();
+            PostMessage(opened, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    SendMessage(mainWindow, WM_COMMAND, IDM_CHECK_EIB, 0);
+    PlatformAttachMemoryComm("COM1", nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(CurrentOutcome.action, CheckAction);
+    EXPECT_EQ(CurrentOutcome.side, EibSide);
+    EXPECT_EQ(CurrentOutcome.kind, Cancelled);
+    EXPECT_EQ(device.received.rfind("AT\nATE0Q0\n", 0), 0u) << visible(device.received);
+    EXPECT_EQ(device.received.find("&F"), std::string::npos);
+}

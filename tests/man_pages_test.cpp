@@ -26,6 +26,7 @@ struct Section {
 const std::map<std::string, std::string> translatedWords = {
     {"GERÄT", "DEVICE"},
     {"DATEI", "FILE"},
+    {"SEKUNDEN", "SECONDS"},
 };
 
 // An item line as both pages must have it: its arguments without the macro, quoted ones as

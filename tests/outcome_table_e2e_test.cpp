@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Every way an exchange ends, through the engine against the simulated adapter, as each
 // reader of its record sees it: the outcome kind, the end text the dialog shows, the
-// exchange log's end line, the history's row and the exit status of `revuvodi --send`. Each row
-// runs twice at once: as the program's process without a display, and as the SEND dialog in
-// this process. A reader of the record that comes later is one more column and one more check.
+// exchange log's end line, the history's row and the exit status of `revuvodi --send` (or
+// `--check`). Each row runs twice at once: as the program's process without a display, and as
+// the SEND dialog in this process. A reader of the record that comes later is one more column
+// and one more check.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -20,11 +21,13 @@
 
 #include "link/adapter_port.h"
 #include "link/at_exchange.h"
+#include "link/eib_check.h"
 #include "link/exchange_dialog.h"
 #include "link/exchange_host.h"
 #include "link/exchange_record.h"
 #include "link/exchange_scripts.h"
 #include "platform/testhooks.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "program/history/history.h"
 #include "program_fixture.h"
@@ -51,7 +54,17 @@ struct OutcomeRow {
     const char* logEnd;  // after "== ", as the log escapes it
     int exitStatus;
     Offered offered; // the settings dialog the window offers instead of starting
+    int waitSeconds; // --timeout of --send, and the same overall limit for the dialog; 0: none
+    ExchangeAction action = ConfigureAction;
+    const char* stored = nullptr; // the adapter's stored profile at power-up (--store)
 };
+
+// What the set "Anlage" with T00 writes into the EIB side's adapter, as the simulator stores
+// it, and the same with S59 changed behind the program's back.
+const char storedAsConfigured[] = "revuvodi-adapter-sim stored profile 1\necho=0\nquiet=0\n"
+                                  "verbose=1\nmsn=345\ns27=0\ns28=0\ns59=0\ns96=32\ns99=0\n";
+const char storedWithS59Changed[] = "revuvodi-adapter-sim stored profile 1\necho=0\nquiet=0\n"
+                                    "verbose=1\nmsn=345\ns27=0\ns28=0\ns59=1\ns96=32\ns99=0\n";
 
 const OutcomeRow rows[] = {
     {"EibConfigured",
@@ -65,7 +78,8 @@ const OutcomeRow rows[] = {
      "Trivo21 erfolgreich konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen "
      "werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibConfiguredPartly",
      EibSide,
      {"--firmware", "210"},
@@ -77,7 +91,8 @@ const OutcomeRow rows[] = {
      "Trivo21 konfiguriert\\r\\nTerminaladapter kann jetzt an EIB angeschlossen werden\\r\\n"
      "Nicht alle Einstellungen sind bei dieser Firmware aktiv!",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"Connected",
      PcSide,
      {"--dial-delay", "200"},
@@ -88,7 +103,8 @@ const OutcomeRow rows[] = {
      ConnectedText,
      "Verbindung aufgebaut, EIB-SW kann gestartet werden",
      0,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialReleased",
      PcSide,
      {"--dial", "release", "--dial-delay", "200"},
@@ -99,7 +115,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DialTimedOut",
      PcSide,
      {"--dial", "silent"},
@@ -110,7 +127,8 @@ const OutcomeRow rows[] = {
      DialFailedText,
      "Verbindung konnte nicht aufgebaut werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"TimedOut",
      PcSide,
      {"--fault", "silence"},
@@ -121,7 +139,8 @@ const OutcomeRow rows[] = {
      TimedOutText,
      "Trivo21 konnte nicht konfiguriert werden",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"EibNotAllowed",
      EibSide,
      {"--eib", "disallow"},
@@ -132,7 +151,8 @@ const OutcomeRow rows[] = {
      EibNotAllowedText,
      "Trivo21 erlaubt EIB-Protokoll nicht",
      1,
-     NoDialog},
+     NoDialog,
+     0},
     {"DeviceGone",
      PcSide,
      {"--fault", "hangup-after=20"},
@@ -140,10 +160,24 @@ const OutcomeRow rows[] = {
      "00",
      false,
      DeviceGone,
-     TimedOutText,
-     "Trivo21 konnte nicht konfiguriert werden",
+     "Trivo21 konnte nicht konfiguriert werden\r\nGer\xE4t nicht mehr erreichbar",
+     "Trivo21 konnte nicht konfiguriert werden\\r\\nGer\xC3\xA4t nicht mehr erreichbar",
      1,
-     NoDialog},
+     NoDialog,
+     0},
+    {"OverallTimeOut",
+     PcSide,
+     {"--fault", "flood"},
+     Complete,
+     "00",
+     false,
+     OverallTimeOut,
+     OverallTimeOutText,
+     "Zeit\xC3\xBC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet",
+     1,
+     NoDialog,
+     1},
     {"Cancelled",
      PcSide,
      {"--dial", "silent"},
@@ -154,7 +188,8 @@ const OutcomeRow rows[] = {
      "",
      "abgebrochen",
      128 + SIGTERM,
-     NoDialog},
+     NoDialog,
+     0},
     {"PortNotOpened",
      PcSide,
      {},
@@ -165,7 +200,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"PortNotConfigured",
      PcSide,
      {"--dial-delay", "200"},
@@ -176,7 +212,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: COM fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"SpeedNotConfigured",
      EibSide,
      {},
@@ -187,7 +224,8 @@ const OutcomeRow rows[] = {
      "",
      "nicht gestartet: BAUD fehlt im Profil",
      2,
-     InterfaceDialog},
+     InterfaceDialog,
+     0},
     {"NumberMissing",
      PcSide,
      {"--dial-delay", "200"},
@@ -198,7 +236,84 @@ const OutcomeRow rows[] = {
      "",
      "ISDN-Nummer des Trivo21 beim EIB-Bus fehlt",
      2,
-     ParameterDialog},
+     ParameterDialog,
+     0},
+    {"CheckMatches",
+     EibSide,
+     {},
+     Complete,
+     "00",
+     false,
+     CheckMatches,
+     CheckMatchesText,
+     "Trivo21 stimmt mit der Konfiguration \xC3\xBC"
+     "berein",
+     0,
+     NoDialog,
+     0,
+     CheckAction,
+     storedAsConfigured},
+    {"CheckDiffers",
+     EibSide,
+     {},
+     Complete,
+     "00",
+     false,
+     CheckDiffers,
+     "Trivo21 weicht von der Konfiguration ab:\r\nS59 ist 1, erwartet 0",
+     "Trivo21 weicht von der Konfiguration ab:\\r\\nS59 ist 1, erwartet 0",
+     1,
+     NoDialog,
+     0,
+     CheckAction,
+     storedWithS59Changed},
+    {"CheckUnreadable",
+     EibSide,
+     {"--eib", "missing"},
+     Complete,
+     "00",
+     false,
+     CheckUnreadable,
+     "Trivo21 konnte nicht gepr\xFC"
+     "ft werden:\r\nkeine S96-Zeile in AT&V",
+     "Trivo21 konnte nicht gepr\xC3\xBC"
+     "ft werden:\\r\\nkeine S96-Zeile in AT&V",
+     1,
+     NoDialog,
+     0,
+     CheckAction},
+    {"CheckOverallTimeOut",
+     EibSide,
+     {"--fault", "flood"},
+     Complete,
+     "00",
+     false,
+     OverallTimeOut,
+     "Trivo21 konnte nicht gepr\xFC"
+     "ft werden:\r\nZeit\xFC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet\r\nkeine Antwort auf AT",
+     "Trivo21 konnte nicht gepr\xC3\xBC"
+     "ft werden:\\r\\nZeit\xC3\xBC"
+     "berschreitung: der Trivo21 antwortet nicht wie erwartet\\r\\nkeine Antwort auf AT",
+     1,
+     NoDialog,
+     1,
+     CheckAction},
+    {"CheckDeviceGone",
+     EibSide,
+     {"--fault", "hangup-after=20"},
+     Complete,
+     "00",
+     false,
+     DeviceGone,
+     "Trivo21 konnte nicht gepr\xFC"
+     "ft werden:\r\nGer\xE4t nicht mehr erreichbar",
+     "Trivo21 konnte nicht gepr\xC3\xBC"
+     "ft werden:\\r\\nGer\xC3\xA4t nicht mehr erreichbar",
+     1,
+     NoDialog,
+     0,
+     CheckAction},
 };
 
 // The rows of the history kept under a state folder, as the program finds it there.
@@ -325,17 +440,25 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         return path;
     }
 
-    // An adapter of its own for one way of running the row, or a device that is not there.
-    std::string deviceFor(SimProcess& adapter)
+    // An adapter of its own for one way of running the row (with its stored profile, where
+    // the row has one), or a device that is not there.
+    std::string deviceFor(SimProcess& adapter, const std::string& name)
     {
-        if (GetParam().simOptions.empty())
+        const OutcomeRow& row = GetParam();
+        if (row.simOptions.empty() && row.stored == nullptr)
             return folder + "/ttyUSB9";
-        return adapter.start(GetParam().simOptions) ? adapter.slave : "";
+        std::vector<std::string> options = row.simOptions;
+        if (row.stored != nullptr) {
+            writeAll(folder + "/" + name + ".profile", row.stored);
+            options.insert(options.end(), {"--store", folder + "/" + name + ".profile"});
+        }
+        return adapter.start(options) ? adapter.slave : "";
     }
 
     pid_t startSend(const std::string& profile, const std::string& out, const std::string& err)
     {
         const char* side = GetParam().side == PcSide ? "pc" : "eib";
+        const char* action = GetParam().action == CheckAction ? "--check" : "--send";
         std::string state = folder + "/cli-state";
         pid_t pid = fork();
         if (pid == 0) {
@@ -350,8 +473,13 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
             dup2(o, 1);
             dup2(e, 2);
             std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), "--send", side,
-                  static_cast<char*>(nullptr));
+            const std::string wait = std::to_string(GetParam().waitSeconds);
+            if (GetParam().waitSeconds > 0)
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
+                      "--timeout", wait.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;
@@ -367,9 +495,12 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         shown = &offered;
         ExchangeHost.offerInterfaceDialog = [] { *shown = InterfaceDialog; };
         ExchangeHost.offerParameterDialog = [] { *shown = ParameterDialog; };
+        ExchangeHost.overallLimit = static_cast<DWORD>(GetParam().waitSeconds) * 1000;
         drive = DialogDrive{};
         drive.row = &GetParam();
-        drive.side = GetParam().side == PcSide ? pcSideExchangeProc : eibSideExchangeProc;
+        drive.side = GetParam().action == CheckAction ? eibCheckProc
+                     : GetParam().side == PcSide      ? pcSideExchangeProc
+                                                      : eibSideExchangeProc;
         DLGPROC procedure = MakeProcInstance(drivenProc, instanceHandle);
         DialogBox(instanceHandle, "Send", mainWindow, procedure);
         FreeProcInstance(procedure);
@@ -384,7 +515,7 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
 
     // The program as a process without a display, with an adapter of its own.
     SimProcess cliAdapter;
-    std::string cliDevice = deviceFor(cliAdapter);
+    std::string cliDevice = deviceFor(cliAdapter, "cli");
     ASSERT_FALSE(cliDevice.empty());
     std::string out = folder + "/stdout", err = folder + "/stderr";
     pid_t cli = startSend(writeProfile("cli.ini", cliDevice), out, err);
@@ -397,13 +528,14 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
 
     // Meanwhile the SEND dialog in this process, with another adapter.
     SimProcess dialogAdapter;
-    std::string dialogDevice = deviceFor(dialogAdapter);
+    std::string dialogDevice = deviceFor(dialogAdapter, "dialog");
     ASSERT_FALSE(dialogDevice.empty());
     DialogSeen seen = runDialog(writeProfile("dialog.ini", dialogDevice));
 
     EXPECT_FALSE(exchangeRecordOpen());
     EXPECT_EQ(CurrentOutcome.kind, row.kind);
     EXPECT_EQ(CurrentOutcome.side, row.side);
+    EXPECT_EQ(CurrentOutcome.action, row.action);
     EXPECT_STREQ(CurrentOutcome.endText, row.endText);
     EXPECT_EQ(seen.endText, row.cancelWhenDialled ? "" : row.endText) << "what the dialog shows";
     EXPECT_EQ(seen.cancelled, row.cancelWhenDialled);
@@ -416,6 +548,7 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     const HistoryRow& kept = dialogRows[0];
     EXPECT_EQ(kept.outcome.kind, row.kind);
     EXPECT_EQ(kept.outcome.side, row.side);
+    EXPECT_EQ(kept.outcome.action, row.action);
     EXPECT_STREQ(kept.outcome.endText, row.endText);
     EXPECT_STREQ(kept.outcome.detail, CurrentOutcome.detail);
     EXPECT_STREQ(kept.outcome.registerCommand, CurrentOutcome.registerCommand);
@@ -434,12 +567,13 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     ASSERT_EQ(cliRows.size(), 1u) << historyProblem();
     EXPECT_EQ(cliRows[0].outcome.kind, row.kind);
     EXPECT_EQ(cliRows[0].outcome.side, row.side);
+    EXPECT_EQ(cliRows[0].outcome.action, row.action);
     EXPECT_STREQ(cliRows[0].outcome.endText, row.endText);
-    // Its last line on stdout is the record's end text, where the dialog shows one.
+    // Its last line on stdout is the record's end text (in UTF-8), where the dialog shows one.
     std::vector<std::string> printed = lines(readAll(out));
     if (row.endText[0] != '\0') {
         ASSERT_FALSE(printed.empty()) << readAll(err);
-        EXPECT_EQ(printed.back(), lines(row.endText).back()) << readAll(out);
+        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back())) << readAll(out);
     }
 }
 

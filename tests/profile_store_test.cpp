@@ -112,8 +112,11 @@ TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
         // Text that is not a number counts as choice 0 and stays as written.
         {"40 50", 10, 10, "abc", "abc", 0},
         {"x y z w", 10, 10, "", "", 0},
-        {"99999999999 5 300 200", 99999, 5, "3x", "3x", 120},
+        // Read as 99999, off the screen: the window comes onto its right edge.
+        {"99999999999 5 300 200", GetSystemMetrics(SM_CXSCREEN) - 300, 5, "3x", "3x", 120},
         {" -4 -4 300 200", -4, -4, " 1", "1", 30},
+        // What a Wayland run once stored: the title bar above the screen, moved onto it.
+        {"-3 -30 308 176", 0, 0, "0", "0", 0},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.size);
@@ -127,6 +130,8 @@ TEST_F(ProfileStoreTest, HandEditedValuesFallBackToTheDefaults)
         EXPECT_EQ(CurrentSettings.s27Value, c.s27Value);
     }
     int numbers[4];
+    EXPECT_EQ(readWindowSize("99999999999 5 300 200", numbers), 1);
+    EXPECT_EQ(numbers[0], 99999);
     EXPECT_EQ(readWindowSize("1 2 3", numbers), 0);
     EXPECT_EQ(numbers[2], 100);
     EXPECT_EQ(numbers[3], 50);

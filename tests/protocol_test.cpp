@@ -15,7 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link/eib_check.h"
 #include "program/protocol.h"
+#include "program/protocol_dialog.h"
 #include "revuvodi_version.h"
 #include "tests/pdf_reader.h"
 #include "tests/program_fixture.h"
@@ -92,8 +94,10 @@ ProtocolRow row(short side, short kind, std::int64_t at, short action = Configur
         set(r.outcome.eibLine, "S96:000 EIB-Protokoll disabled");
         set(r.outcome.endText, "Trivo21 erlaubt EIB-Protokoll nicht");
         break;
-    case CheckMatches: set(r.outcome.endText, "Trivo21 entspricht der Konfiguration"); break;
-    case CheckDiffers: set(r.outcome.endText, "S59 ist 0, erwartet 2"); break;
+    case CheckMatches: set(r.outcome.endText, CheckMatchesText); break;
+    case CheckDiffers:
+        set(r.outcome.endText, "Trivo21 weicht von der Konfiguration ab:\r\nS59 ist 0, erwartet 2");
+        break;
     case PortNotOpened:
         set(r.outcome.detail, "kann COM2 nicht \xF6"
                               "ffnen");
@@ -107,7 +111,7 @@ struct VerdictCase {
     std::vector<ProtocolRow> rows;
     bool complete;
     short eib, pc;
-    std::vector<const char*> lines; // the verdict's lines
+    std::vector<std::string> lines; // the verdict's lines
 };
 
 std::vector<std::string> verdictLines(const char* text)
@@ -134,6 +138,21 @@ const char EibNotYet[] = "EIB-Seite: noch nicht konfiguriert";
 const char PcNotYet[] = "PC-Seite: noch nicht konfiguriert, keine Verbindung aufgebaut";
 const char Partly[] =
     "Hinweis: Nicht alle Einstellungen sind bei der Firmware der EIB-Seite aktiv.";
+
+// The line that tells a check of the EIB side beside the verdict.
+std::string checkedLine(std::int64_t at, const char* outcome)
+{
+    char when[40];
+    return std::string("Pr\xFC"
+                       "fung der EIB-Seite am ") +
+           formatWhen(at, when, sizeof when) + ": " + outcome;
+}
+const std::string differsAfter =
+    checkedLine(Morning + 2 * Minute, "Trivo21 weicht von der Konfiguration ab: S59 ist 0, "
+                                      "erwartet 2");
+const std::string differsFirst =
+    checkedLine(Morning, "Trivo21 weicht von der Konfiguration ab: S59 ist 0, erwartet 2");
+const std::string matchesFirst = checkedLine(Morning, CheckMatchesText);
 
 TEST(ProtocolVerdict, FromTheSetsExchanges)
 {
@@ -184,13 +203,15 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
          SideDone,
          SideDone,
          {Complete}},
+        // A check writes nothing: the side stays as its configuration left it, and the check
+        // is told beside the verdict.
         {"a check finds a difference",
          {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
           row(EibSide, CheckDiffers, Morning + 2 * Minute, CheckAction)},
-         false,
-         SideFailed,
+         true,
          SideDone,
-         {Open, "EIB-Seite: S59 ist 0, erwartet 2"}},
+         SideDone,
+         {Complete, differsAfter}},
         {"a check that read nothing changes nothing",
          {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
           row(EibSide, Cancelled, Morning + 2 * Minute, CheckAction)},
@@ -201,10 +222,16 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
         {"a matching check without a configuration recorded",
          {row(EibSide, CheckMatches, Morning, CheckAction),
           row(PcSide, Connected, Morning + Minute)},
-         true,
+         false,
+         SideNotDone,
          SideDone,
-         SideDone,
-         {Complete}},
+         {Open, EibNotYet, matchesFirst}},
+        {"a failed configuration, then a check that differs",
+         {row(EibSide, TimedOut, Morning), row(EibSide, CheckDiffers, Morning, CheckAction)},
+         false,
+         SideFailed,
+         SideNotDone,
+         {Open, "EIB-Seite: Trivo21 konnte nicht konfiguriert werden", PcNotYet, differsFirst}},
         {"configured again after a difference",
          {row(EibSide, CheckDiffers, Morning, CheckAction),
           row(EibSide, EibConfigured, Morning + Minute), row(PcSide, Connected, Morning + Minute)},
@@ -219,9 +246,46 @@ TEST(ProtocolVerdict, FromTheSetsExchanges)
         EXPECT_EQ(verdict.complete, c.complete) << c.name;
         EXPECT_EQ(verdict.eibState, c.eib) << c.name;
         EXPECT_EQ(verdict.pcState, c.pc) << c.name;
-        EXPECT_EQ(verdictLines(verdict.text),
-                  std::vector<std::string>(c.lines.begin(), c.lines.end()))
-            << c.name;
+        EXPECT_EQ(verdictLines(verdict.text), c.lines) << c.name;
+    }
+}
+
+// The protocol dialog's overview tells the latest check beside the verdict, in the words of
+// its first line.
+TEST(ProtocolVerdict, OverviewTellsALaterCheck)
+{
+    char when[40];
+    const std::string late = formatWhen(Morning + 2 * Minute, when, sizeof when);
+    const struct {
+        const char* name;
+        std::vector<ProtocolRow> rows;
+        std::string line;
+    } cases[] = {
+        {"no check",
+         {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + 2 * Minute)},
+         "Schule Nord \x96 Inbetriebnahme abgeschlossen (" + late + ")"},
+        {"a check that differs",
+         {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
+          row(EibSide, CheckDiffers, Morning + 2 * Minute, CheckAction)},
+         "Schule Nord \x96 Inbetriebnahme abgeschlossen, Pr\xFC"
+         "fung: Trivo21 weicht von der Konfiguration ab (" +
+             late + ")"},
+        {"a matching check and no configuration",
+         {row(EibSide, CheckMatches, Morning, CheckAction),
+          row(PcSide, Connected, Morning + 2 * Minute)},
+         "Schule Nord \x96 EIB-Seite: noch nicht konfiguriert, Pr\xFC"
+         "fung: " +
+             std::string(CheckMatchesText) + " (" + late + ")"},
+        {"a check that read nothing",
+         {row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
+          row(EibSide, Cancelled, Morning + 2 * Minute, CheckAction)},
+         "Schule Nord \x96 Inbetriebnahme abgeschlossen (" + late + ")"},
+    };
+    for (const auto& c : cases) {
+        char text[600];
+        overviewLine("Schule Nord", c.rows.data(), static_cast<int>(c.rows.size()), text,
+                     sizeof text);
+        EXPECT_EQ(text, c.line) << c.name;
     }
 }
 
@@ -431,6 +495,35 @@ TEST_F(ProtocolPdf, FileNotWritable)
 }
 
 // The protocol as a picture, for people to look at.
+// A check after the commissioning is shown as a check: in the side's block, beside the verdict
+// and in the list, while the side stays as its configuration left it.
+TEST_F(ProtocolPdf, ALaterCheckIsShownAsACheck)
+{
+    const std::vector<ProtocolRow> rows = {
+        row(EibSide, EibConfigured, Morning), row(PcSide, Connected, Morning + Minute),
+        row(EibSide, CheckDiffers, Morning + 2 * Minute, CheckAction)};
+    const std::string text = protocolText(rows);
+    expectInOrder(text, {
+                            "EIB-Seite",
+                            "Konfiguration am 25.12.2026 10:00:00",
+                            "Trivo21 erfolgreich konfiguriert",
+                            "ATS27=0S59=2S28=0S96=32S99=0&w",
+                            "Letzte Prüfung:",
+                            "25.12.2026 10:02:00",
+                            "Trivo21 weicht von der Konfiguration ab:",
+                            "S59 ist 0, erwartet 2",
+                            "PC-Seite",
+                            "Inbetriebnahme abgeschlossen: EIB-Seite konfiguriert, PC-Seite",
+                            "Prüfung der EIB-Seite am 25.12.2026 10:02:00: Trivo21 weicht",
+                            "Konfiguration ab: S59 ist 0,",
+                            "Alle Vorgänge dieser Anlage",
+                            "25.12.2026 10:02:00",
+                            "Prüfung",
+                        });
+    const std::string pdf = folder + "/protokoll.pdf";
+    EXPECT_FALSE(pdfPicture(pdf, 100, screenshotPath("protocol_with_check.png")).isNull());
+}
+
 TEST_F(ProtocolPdf, FirstPageAsAPicture)
 {
     const std::vector<ProtocolRow> rows = {row(EibSide, EibConfiguredPartly, Morning),

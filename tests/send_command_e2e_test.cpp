@@ -4,6 +4,7 @@
 // status and the history row of each kind of end, and SIGINT or SIGTERM closing the port.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,8 @@ struct ProgramRun {
 };
 
 // Runs the program with these arguments, no display in its environment, its exchange log and
-// its history under `state`; sends `signal` once `signalWhen` holds (or after 60 s) when asked.
+// its history under `state`; sends `signal` once `signalWhen` holds (or after 60 s) when asked,
+// unless the program has ended by then.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& state,
                       int signal = 0, const std::function<bool()>& signalWhen = nullptr)
 {
@@ -98,13 +100,21 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    if (signal != 0) {
-        for (int i = 0; i < 6000 && !signalWhen(); ++i)
-            usleep(10000);
-        kill(pid, signal);
-    }
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    if (signal != 0) {
+        for (int i = 0; i < 6000 && !signalWhen(); ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            usleep(10000);
+        }
+        if (!ended)
+            kill(pid, signal);
+    }
+    if (!ended)
+        waitpid(pid, &status, 0);
     ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = readAll(out);
@@ -530,7 +540,8 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
         {{"--history", "--send", "pc"},
          2,
          "",
-         "revuvodi: --ports, --map, --send und --history gehen nur einzeln\n"},
+         "revuvodi: --ports, --map, --send, --check, --history und --protocol gehen nur "
+         "einzeln\n"},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());
@@ -538,6 +549,115 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
         EXPECT_EQ(run.status, call.status) << run.err;
         EXPECT_EQ(run.out.rfind(call.out, 0), 0u) << run.out;
         EXPECT_EQ(run.err.rfind(call.err, 0), 0u) << run.err;
+    }
+}
+
+// Without a window nobody can cancel: an adapter that sends and sends but never what the
+// exchange waits for is ended by the limit, however it floods the line. A program that does
+// not end within a minute is killed, and the case fails.
+TEST_F(SendCommand, NoFloodKeepsTheExchangeWithoutAWindowWaiting)
+{
+    const struct {
+        const char* side;
+        const char* fault;
+    } cases[] = {
+        {"pc", "flood"},
+        {"pc", "flood=nul"},
+        {"eib", "flood=garbage"},
+    };
+    const std::string endText = AnsiToUtf8(OverallTimeOutText);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + c.fault);
+        SimProcess adapter;
+        ASSERT_TRUE(adapter.start({"--fault", c.fault}));
+        writeProfile(adapter.slave);
+        std::remove((folder + "/cli-state/revuvodi/exchange.log").c_str());
+        std::string state = folder + "/cli-state";
+        std::filesystem::create_directories(state);
+        const auto start = std::chrono::steady_clock::now();
+        ProgramRun run = runProgram({"--profile", profile, "--send", c.side, "--timeout", "1"},
+                                    state, SIGKILL, [] { return false; });
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_LT(took, std::chrono::seconds(30));
+        std::vector<std::string> printed = lines(run.out);
+        ASSERT_FALSE(printed.empty()) << run.err;
+        EXPECT_EQ(printed.back(), endText);
+        const std::string log = cliLog();
+        EXPECT_GT(log.size(), 4096u) << "the flood was read and logged";
+        EXPECT_NE(log.find("-- keine erwartete Antwort in 1 s\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("== " + endText + "\n"), std::string::npos) << log;
+    }
+
+    // What --timeout takes, and that it belongs to --send and --check.
+    const struct {
+        std::vector<std::string> arguments;
+        const char* err;
+    } wrong[] = {
+        {{"--send", "pc", "--timeout", "0"}, "--timeout erwartet Sekunden von 1 bis 86400"},
+        {{"--send", "pc", "--timeout", "86401"}, "--timeout erwartet Sekunden von 1 bis 86400"},
+        {{"--send", "pc", "--timeout", "1.5"}, "--timeout erwartet Sekunden von 1 bis 86400"},
+        {{"--send", "pc", "--timeout", "-3"}, "--timeout erwartet Sekunden von 1 bis 86400"},
+        {{"--ports", "--timeout", "5"}, "--timeout gilt nur mit --send oder --check"},
+        {{"--check", "eib", "--timeout", "x"}, "--timeout erwartet Sekunden von 1 bis 86400"},
+    };
+    for (const auto& call : wrong) {
+        SCOPED_TRACE(call.arguments.back());
+        ProgramRun run = runProgram(call.arguments, folder);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(call.err), std::string::npos) << run.err;
+    }
+}
+
+// However the adapter goes away in the middle (it hangs up while the program reads or while
+// it sends, or the device node the port was opened by is removed), the log says so once, the
+// end text says so below the time-out's, and the exit status is a failure's.
+TEST_F(SendCommand, EveryWayTheDeviceGoesIsNotedOnceAndSaid)
+{
+    const std::string link = folder + "/ttyTrivo";
+    const struct {
+        const char* label;
+        std::vector<std::string> simOptions;
+        bool viaLink;      // COM1 leads to the adapter by a link, removed once ATD is out
+        const char* first; // the end text's first line, as for a silent line
+    } cases[] = {
+        // The sim hangs up on the line feed of ATI, with the reset's answers still unread.
+        {"hung up while reading", {"--fault", "hangup-after=19"}, false, TimedOutText},
+        // ... on the first byte of the register command, which goes on being sent.
+        {"hung up while sending", {"--fault", "hangup-after=20"}, false, TimedOutText},
+        {"node removed", {"--dial", "silent", "--link", link}, true, DialFailedText},
+    };
+    const std::string note =
+        "-- " + AnsiToUtf8(DeviceGoneText) + " (abgezogen, aufgelegt oder geschlossen)\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SimProcess adapter;
+        ASSERT_TRUE(adapter.start(c.simOptions));
+        writeProfile(c.viaLink ? link : adapter.slave);
+        std::remove((folder + "/cli-state/revuvodi/exchange.log").c_str());
+        std::string state = folder + "/cli-state";
+        std::filesystem::create_directories(state);
+        bool removed = false;
+        ProgramRun run = runProgram({"--profile", profile, "--send", "pc"}, state, SIGKILL, [&] {
+            if (c.viaLink && !removed &&
+                adapter.received().find("ATD012 345\n") != std::string::npos)
+                removed = ::unlink(link.c_str()) == 0;
+            return false;
+        });
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(removed, c.viaLink);
+        std::vector<std::string> printed = lines(run.out);
+        ASSERT_GE(printed.size(), 2u) << run.err;
+        EXPECT_EQ(printed[printed.size() - 2], AnsiToUtf8(c.first)) << run.out;
+        EXPECT_EQ(printed.back(), AnsiToUtf8(DeviceGoneText)) << run.out;
+        const std::string log = cliLog();
+        EXPECT_EQ(occurrences(log, note), 1) << log;
+        EXPECT_NE(
+            log.find("== " + AnsiToUtf8(c.first) + "\\r\\n" + AnsiToUtf8(DeviceGoneText) + "\n"),
+            std::string::npos)
+            << log;
+        EXPECT_LT(log.find(note), log.find(" == ")) << log;
     }
 }
 

@@ -626,6 +626,32 @@ TEST_F(sim_program, FaultFlood)
     EXPECT_EQ(sim->Terminate(), 0);
 }
 
+// The same endless stream of NUL bytes, or of random bytes in which no line ever ends.
+TEST_F(sim_program, FaultFloodOfNulsAndRandomBytes)
+{
+    const struct {
+        const char* fault;
+        bool (*byteOfIt)(unsigned char);
+    } kinds[] = {
+        {"flood=nul", [](unsigned char c) { return c == 0; }},
+        {"flood=garbage", [](unsigned char c) { return c != 0 && c != '\r' && c != '\n'; }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.fault);
+        auto sim = Start({"--fault", kind.fault});
+        auto port = Open(*sim);
+        port->Send("AT\n");
+        std::string got =
+            port->ReadUntil([](const std::string& s) { return s.size() > 8192; }, 2000);
+        EXPECT_GT(got.size(), 8192u);
+        EXPECT_TRUE(std::all_of(got.begin(), got.end(), [&](char c) {
+            return kind.byteOfIt(static_cast<unsigned char>(c));
+        }));
+        port->Close();
+        EXPECT_EQ(sim->Terminate(), 0);
+    }
+}
+
 TEST_F(sim_program, FaultNul)
 {
     auto sim = Start({"--fault", "nul", "--no-echo"});

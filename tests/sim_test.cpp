@@ -481,6 +481,11 @@ TEST(sim_options, DefaultsAndValues)
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->dial, sim::DialMode::Release);
     EXPECT_EQ(o->store, "/tmp/p");
+
+    o = sim::ParseOptions({"--fault", "flood=garbage"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->faults.flood);
+    EXPECT_EQ(o->faults.floodKind, sim::FloodKind::Garbage);
 }
 
 TEST(sim_options, Rejects)
@@ -490,6 +495,7 @@ TEST(sim_options, Rejects)
         {"--fault", "hangup-after=x"},
         {"--fault", "hangup-after=0"},
         {"--fault", "smoke"},
+        {"--fault", "flood=smoke"},
         {"--firmware", "211"},
         {"--eib", "yes"},
         {"--dial-delay", "-1"},

@@ -45,3 +45,8 @@ void runEibSideExchange()
 {
     runDialog("Send", eibSideExchangeProc);
 }
+
+void runEibCheck()
+{
+    runDialog("Send", eibCheckProc);
+}

@@ -13,5 +13,6 @@ void runInterfaceDialog();
 void runParameterDialog();
 void runPcSideExchange();
 void runEibSideExchange();
+void runEibCheck();
 // Runs a modal dialog of the program with the main window as owner; its result is not used.
 void runDialog(LPCSTR templateName, DLGPROC procedure);

@@ -2,9 +2,11 @@
 // The interface configuration dialog "KONFIGURATION": the COM port, the speed and the
 // number of the adapter at the PC. OK stores all three at once.
 #include <cstdio>
+#include <string>
 
 #include "link/adapter_port.h"
 #include "link/draw_bitmap.h"
+#include "platform/text.h"
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/profile_store.h"
@@ -58,9 +60,12 @@ BOOL nameDeviceInView(HWND dialog, TOOLTIPTEXT* ask)
         return FALSE;
     char device[256];
     int origin = GetCommDevice(portNames[port], device, sizeof device);
-    char tip[sizeof device + 40];
+    // The profile's device may hold anything; the tip shows it escaped.
+    const std::string shown = EscapeText(device, TEXT_ANSI);
+    char tip[4 * sizeof device + 40];
     std::snprintf(tip, sizeof tip, "%s: %s%s", portNames[port],
-                  origin == 0 ? deviceNoneText : device, origin == 1 ? defaultDeviceText : "");
+                  origin == 0 ? deviceNoneText : shown.c_str(),
+                  origin == 1 ? defaultDeviceText : "");
     copyField(ask->szText, tip);
     return TRUE;
 }

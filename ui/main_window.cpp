@@ -9,10 +9,13 @@
 #include "ui/button_bar.h"
 #include "ui/dialog_runners.h"
 #include "ui/info_dialogs.h"
+#include "ui/program_commands.h"
 #include "ui/program_handles.h"
 
 const char MainClassName[] = "Zelkc2fClass";
 const char MainTitle[] = "ZELK Trivo Konfiguration";
+
+ProgramCommandsRecord ProgramCommands = {};
 
 namespace
 {
@@ -69,12 +72,17 @@ void runCommand(WPARAM command)
     case IDM_PARAMS: runParameterDialog(); break;
     case IDM_SEND_PC: runPcSideExchange(); break;
     case IDM_SEND_EIB: runEibSideExchange(); break;
+    case IDM_CHECK_EIB: runEibCheck(); break;
     case IDM_ABOUT: runAboutDialog(); break;
     case IDM_HELP: runHelpDialog(); break;
     case IDM_BIG_BUTTONS: chooseStyle(0, IDM_BIG_BUTTONS, IDM_SMALL_BUTTONS); break;
     case IDM_SMALL_BUTTONS: chooseStyle(1, IDM_SMALL_BUTTONS, IDM_BIG_BUTTONS); break;
     case IDM_CHECK_PORT: checkPort(); break;
     case IDM_EXIT: DestroyWindow(mainWindow); break;
+    case IDM_PROTOCOL:
+        if (ProgramCommands.runProtocolDialog != nullptr)
+            ProgramCommands.runProtocolDialog();
+        break;
     }
 }
 

@@ -212,9 +212,15 @@ const char* reasonFor(int code)
     return sqlite3_errstr(code);
 }
 
+// The path in a message: escaped, as every path is shown.
+std::string shownPath()
+{
+    return Utf8ToAnsi(EscapeText(historyPath(), TEXT_UTF8));
+}
+
 void setProblem(const char* format, const char* reason)
 {
-    std::string path = Utf8ToAnsi(historyPath());
+    std::string path = shownPath();
     char text[1200];
     std::snprintf(text, sizeof text, format, path.c_str(), reason);
     problem = text;
@@ -222,7 +228,7 @@ void setProblem(const char* format, const char* reason)
 
 void setTooNewProblem(int version)
 {
-    std::string path = Utf8ToAnsi(historyPath());
+    std::string path = shownPath();
     char text[1200];
     std::snprintf(text, sizeof text, tooNewFormat, path.c_str(), version, schemaVersion);
     problem = text;

@@ -58,8 +58,7 @@ const char* const kindTexts[] = {
     "ffnet",
     "Rufnummer fehlt",
     "Ger\xE4t getrennt",
-    "Gesamtzeit \xFC"
-    "berschritten",
+    "keine erwartete Antwort",
     "Pr\xFC"
     "fung: stimmt \xFC"
     "berein",
@@ -121,6 +120,12 @@ std::string orNone(const char* text)
     return text[0] != '\0' ? text : noneText;
 }
 
+// A name from the profile as the table shows it: escaped, as every name is shown.
+std::string shownName(const char* text)
+{
+    return EscapeText(orNone(text), TEXT_ANSI);
+}
+
 std::string padded(const std::string& text, std::size_t width)
 {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
@@ -176,7 +181,7 @@ std::string historyTable(const HistoryRow* rows, int count)
             side += checkSuffix;
         cells.push_back({localTime(row.outcome.startedAt, "%Y-%m-%d"),
                          localTime(row.outcome.startedAt, "%H:%M:%S"), side,
-                         orNone(row.used.setName), orNone(row.used.portName),
+                         shownName(row.used.setName), shownName(row.used.portName),
                          resultText(row.outcome)});
     }
     std::size_t widths[columnCount] = {};
@@ -241,12 +246,13 @@ int printHistory(const char* setName, int csv)
     std::vector<HistoryRow> rows;
     int count = forEachHistoryRow(setName, collectRow, &rows);
     if (count == HistoryAbsent) {
-        char text[1200];
-        std::snprintf(text, sizeof text, absentFormat, Utf8ToAnsi(historyPath()).c_str());
+        // The words are Windows-1252, the path as the file system names it, escaped.
+        char text[sizeof absentFormat + 4 * 4096 + 200];
+        std::snprintf(text, sizeof text, AnsiToUtf8(absentFormat).c_str(),
+                      EscapeText(historyPath(), TEXT_UTF8).c_str());
         if (csv)
             std::fputs(historyCsv(nullptr, 0).c_str(), stdout);
-        std::fprintf(csv ? stderr : stdout, "%s%s\n", csv ? "revuvodi: " : "",
-                     AnsiToUtf8(text).c_str());
+        std::fprintf(csv ? stderr : stdout, "%s%s\n", csv ? "revuvodi: " : "", text);
         return 0;
     }
     if (count < 0) {
@@ -258,9 +264,10 @@ int printHistory(const char* setName, int csv)
         return 0;
     }
     if (count == 0) {
-        char text[300];
+        char text[sizeof setEmptyFormat + 4 * 100];
         if (setName != nullptr)
-            std::snprintf(text, sizeof text, setEmptyFormat, setName);
+            std::snprintf(text, sizeof text, setEmptyFormat,
+                          EscapeText(setName, TEXT_ANSI).c_str());
         std::puts(AnsiToUtf8(setName != nullptr ? text : emptyText).c_str());
         return 0;
     }
