@@ -25,5 +25,9 @@ export DISPLAY=":$(cat "$scratch/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
+# Under the sanitizers, allocations are recorded with whole stacks: Qt's accessibility bridge,
+# which only these tests run with, leaks in a frame of Qt's own that only its callers name
+# (scripts/lsan.supp), and the fast unwinder stops at the first frame of Qt.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 # Debian's python, which has the GObject bindings of AT-SPI.
 dbus-run-session -- /usr/bin/python3 "$here/screen_reader_test.py" "$@"
