@@ -14,10 +14,10 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "program_run.h"
 #include "sim_process.h"
 #include "test_files.h"
 
@@ -25,46 +25,6 @@ namespace
 {
 
 const char everyQuery[] = "AT\nATE0Q0\nATI\nATS27?\nATS28?\nATS59?\nATS96?\nATS99?\nAT&V\n";
-
-struct ProgramRun {
-    int status = -1; // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
-
-// The program with these arguments, without a display, its exchange log under folder.
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& folder)
-{
-    std::string out = folder + "/stdout", err = folder + "/stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        unsetenv("REVUVODI_WIN_INI");
-        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::string program = std::string(std::getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-        std::vector<std::string> copies = arguments;
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ProgramRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readAll(out);
-    run.err = readAll(err);
-    return run;
-}
 
 // A command typed to the adapter by someone else (a terminal program): sent as is, answered
 // within the deadline with "OK".
@@ -124,7 +84,9 @@ class CheckCommand : public testing::Test
             << "[SerialDevices]\r\nCOM1=" << adapter.slave << "\r\n";
     }
 
-    ProgramRun check() { return runProgram({"--profile", profile, "--check", "eib"}, folder); }
+    // The program's exchange log and history under the test's folder.
+    Environment homes() const { return underHomes(folder + "/state", folder + "/data"); }
+    ProgramRun check() { return runProgram({"--profile", profile, "--check", "eib"}, homes()); }
 };
 
 // Every byte the check sent: the queries and nothing else, so no factory reset ("&F"), no
@@ -139,7 +101,7 @@ void expectNoWrite(const std::string& received)
 TEST_F(CheckCommand, MatchesAFreshConfigurationAndNamesALaterChange)
 {
     switchOn();
-    ProgramRun configured = runProgram({"--profile", profile, "--send", "eib"}, folder);
+    ProgramRun configured = runProgram({"--profile", profile, "--send", "eib"}, homes());
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
 
     // Switched off and on: the check reads what was stored.
@@ -174,7 +136,7 @@ TEST_F(CheckCommand, MatchesAFreshConfigurationAndNamesALaterChange)
               std::string::npos)
         << log;
     // So does the history: the configuration, then the two checks with their end texts.
-    ProgramRun history = runProgram({"--history"}, folder);
+    ProgramRun history = runProgram({"--history"}, homes());
     EXPECT_EQ(history.status, 0) << history.err;
     std::vector<std::string> rows = lines(history.out);
     ASSERT_EQ(rows.size(), 4u) << history.out;
@@ -233,7 +195,7 @@ TEST_F(CheckCommand, CallsThatCannotStart)
         {{"--profile", profile, "--check", "eib"}, 2, "COM oder BAUD fehlt im Profil"},
     };
     for (const Case& c : cases) {
-        ProgramRun run = runProgram(c.arguments, folder);
+        ProgramRun run = runProgram(c.arguments, homes());
         EXPECT_EQ(run.status, c.status) << c.arguments.front() << ": " << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     }

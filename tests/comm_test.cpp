@@ -414,21 +414,27 @@ TEST_F(comm_pty, BytesTravelBothWaysWithoutBlocking)
     MasterWrite(std::string("OK\r\n\0\xff", 6));
     EXPECT_EQ(PortRead(id, 6), std::string("OK\r\n\0\xff", 6));
 
-    // With the other side not reading, the kernel fills up and then the transmit queue.
+    // With the other side not reading, the kernel fills up and then the transmit queue. A
+    // pseudo-terminal moves what was written on into the other side's read buffer in its own
+    // time, and so makes room once more without anyone reading (some 4 KB, later on a busy
+    // machine); the queue is then sent on at the next call. So the port is topped up until it
+    // refuses bytes with the queue still full when the errors are asked.
     std::string sent;
     std::string chunk = Bytes(1000, 3);
-    int accepted = 0;
-    for (int i = 0; i < 1000; ++i) {
-        accepted = WriteComm(id, chunk.data(), static_cast<int>(chunk.size()));
+    COMSTAT stat{};
+    int errors = 0;
+    bool full = false;
+    for (int i = 0; i < 1000 && !full; ++i) {
+        int accepted = WriteComm(id, chunk.data(), static_cast<int>(chunk.size()));
         ASSERT_GE(accepted, 0);
         sent.append(chunk, 0, static_cast<std::size_t>(accepted));
-        if (accepted < static_cast<int>(chunk.size()))
-            break;
+        if (accepted < static_cast<int>(chunk.size())) {
+            errors = GetCommError(id, &stat);
+            full = stat.cbOutQue == 64u;
+        }
     }
-    ASSERT_LT(accepted, static_cast<int>(chunk.size()));
-    COMSTAT stat{};
-    EXPECT_EQ(GetCommError(id, &stat) & CE_TXFULL, CE_TXFULL);
-    EXPECT_EQ(stat.cbOutQue, 64u);
+    ASSERT_TRUE(full) << "the transmit queue never stayed full";
+    EXPECT_EQ(errors & CE_TXFULL, CE_TXFULL);
     EXPECT_EQ(GetCommError(id, nullptr), 0);
     // Reading from the port pushes the queue on as room appears.
     std::string arrived;

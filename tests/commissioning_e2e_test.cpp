@@ -9,12 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "link/exchange_scripts.h"
@@ -23,6 +20,7 @@
 #include "platform/windows.h"
 #include "program/history/history.h"
 #include "program_fixture.h"
+#include "program_run.h"
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "sim_process.h"
@@ -74,34 +72,6 @@ struct Commissioner {
         });
     }
 };
-
-// The program as a process without a display: its standard output and exit status.
-std::pair<int, std::string> runProgram(const std::vector<std::string>& arguments)
-{
-    char outPath[] = "/tmp/revuvodi-commission-out-XXXXXX";
-    int out = mkstemp(outPath);
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        dup2(out, 1);
-        std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> copies = arguments;
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string printed = readAll(outPath);
-    std::remove(outPath);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
-}
 
 class Commissioning : public testing::Test
 {
@@ -192,8 +162,10 @@ TEST_F(Commissioning, FromTheInterfaceToTheConnectionAndAfterARestart)
     EXPECT_STREQ(pc.used.dialNumber, "012 345");
     EXPECT_EQ(std::string(pc.outcome.dialLine).rfind("CONNECT", 0), 0u) << pc.outcome.dialLine;
     EXPECT_LT(eib.id, pc.id);
-    auto [status, shown] = runProgram({"--history", "anlage nord"});
-    EXPECT_EQ(status, 0);
+    // The program as a process without a display, with the history of this commissioning.
+    const ProgramRun listed = runProgram({"--history", "anlage nord"});
+    const std::string& shown = listed.out;
+    EXPECT_EQ(listed.status, 0) << listed.err;
     std::printf("revuvodi --history \"anlage nord\":\n%s", shown.c_str());
     std::vector<std::string> table = lines(shown);
     ASSERT_EQ(table.size(), 3u) << shown;

@@ -4,7 +4,9 @@ revuvodi_add_test(dialogs_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs
   LIBS test_support Qt6::Test Qt6::Widgets)
 revuvodi_add_test(commissioning_e2e_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commissioning_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
-  LIBS test_support Qt6::Core)
+  LIBS test_support test_program_run Qt6::Core)
+# It runs the program itself for --history.
+add_dependencies(commissioning_e2e_test revuvodi)
 if(TARGET adapter-sim)
   add_dependencies(commissioning_e2e_test adapter-sim)
 endif()

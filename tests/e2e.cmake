@@ -12,7 +12,7 @@ endif()
 revuvodi_add_test(send_command_e2e_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/send_command_e2e_test.cpp
-  LIBS test_support revuvodi_version Qt6::Core)
+  LIBS test_support test_program_run revuvodi_version Qt6::Core)
 add_dependencies(send_command_e2e_test revuvodi)
 if(TARGET adapter-sim)
   add_dependencies(send_command_e2e_test adapter-sim)
@@ -29,7 +29,7 @@ endif()
 revuvodi_add_test(outcome_table_e2e_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outcome_table_e2e_test.cpp
-  LIBS test_support Qt6::Core)
+  LIBS test_support test_program_run Qt6::Core)
 add_dependencies(outcome_table_e2e_test revuvodi)
 if(TARGET adapter-sim)
   add_dependencies(outcome_table_e2e_test adapter-sim)
@@ -39,7 +39,7 @@ endif()
 revuvodi_add_test(check_e2e_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check_e2e_test.cpp
-  LIBS test_support Qt6::Core)
+  LIBS test_support test_program_run Qt6::Core)
 add_dependencies(check_e2e_test revuvodi)
 if(TARGET adapter-sim)
   add_dependencies(check_e2e_test adapter-sim)

@@ -161,9 +161,7 @@ TEST_F(ExchangeTest, CheckNamesEachDifference)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        adapter.reset();
+        nextCase();
         seedSet();
         CurrentSettings.msnOff = c.msnOff;
         holds(adapter, c.held);
@@ -202,9 +200,7 @@ TEST_F(ExchangeTest, CheckSaysWhatCouldNotBeRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        adapter.reset();
+        nextCase();
         seedSet();
         holds(adapter, Holds{});
         if (c.command != nullptr)

@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,18 +21,13 @@
 #include "platform/testhooks.h"
 #include "platform/windows.h"
 #include "program_fixture.h"
+#include "program_run.h"
 #include "settings/profile_store.h"
 #include "test_files.h"
 #include "ui/program_handles.h"
 
 namespace
 {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class EscapedNames : public testing::Test
 {
@@ -66,32 +60,7 @@ class EscapedNames : public testing::Test
 
     ProgramRun run(const std::vector<std::string>& arguments)
     {
-        const std::string out = folder + "/stdout", err = folder + "/stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            unsetenv("REVUVODI_WIN_INI");
-            setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-            setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            std::vector<char*> argv{program.data()};
-            std::vector<std::string> copies = arguments;
-            for (std::string& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readAll(out),
-                readAll(err)};
+        return runProgram(arguments, underHomes(folder + "/state", folder + "/data"));
     }
 };
 

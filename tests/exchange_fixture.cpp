@@ -93,6 +93,13 @@ void ExchangeTest::openEibCheck()
     open(eibCheckProc);
 }
 
+void ExchangeTest::nextCase()
+{
+    if (dialog != nullptr && IsWindow(dialog))
+        DestroyWindow(dialog);
+    adapter.reset();
+}
+
 void ExchangeTest::tick(int count)
 {
     for (int i = 0; i < count; ++i) {

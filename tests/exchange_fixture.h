@@ -59,6 +59,8 @@ class ExchangeTest : public testing::Test
     void open(DLGPROC dialogProcedure = pcSideExchangeProc);
     void openEibSide();
     void openEibCheck();
+    // Before each case of a table: the dialog of the case before closed, a fresh adapter.
+    void nextCase();
     void tick(int count = 1);
     // A tick with no answer from the adapter.
     void rawTick(int count = 1);

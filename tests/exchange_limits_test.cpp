@@ -104,9 +104,7 @@ TEST_F(ExchangeLimit, NoStreamOfOtherBytesKeepsTheExchangeWaiting)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        adapter.reset();
+        nextCase();
         adapter.replies["ATI"] = "";
         ExchangeHost.overallLimit = c.overallLimit;
         open();

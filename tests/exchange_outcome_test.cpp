@@ -127,9 +127,7 @@ TEST_F(ExchangeTest, CancelAndDestroyEndTheRecordOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        adapter.reset();
+        nextCase();
         open();
         for (int i = 0; i < c.ticks && !ended(); ++i)
             tick();
@@ -157,9 +155,7 @@ TEST_F(ExchangeTest, DeviceThatGoesEndsAsGone)
     } cases[] = {{false, TimedOutText}, {true, DialFailedText}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.whileDialling ? "dialling" : "configuring");
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        adapter.reset();
+        nextCase();
         adapter.dialReply = "";
         open();
         auto reached = [&] {

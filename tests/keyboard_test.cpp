@@ -58,6 +58,8 @@ class Keyboard : public testing::Test
     HWND dialog = nullptr; // the first dialog opened
     bool stepsDone = false;
     static inline int currentRun = 0;
+    // The steps' timers go with the test: one still pending when it ends never fires.
+    QObject stepTimers;
 
     static constexpr qint64 readyDeadlineMs = 20000;
     static QElapsedTimer started()
@@ -78,7 +80,7 @@ class Keyboard : public testing::Test
             if (dialog == nullptr) {
                 dialog = shown;
                 int run = ++currentRun;
-                QTimer::singleShot(0, [this, run] { runStep(run, 0, started()); });
+                QTimer::singleShot(0, &stepTimers, [this, run] { runStep(run, 0, started()); });
             }
         });
     }
@@ -118,7 +120,8 @@ class Keyboard : public testing::Test
                                             keys->window() == front
                                       : QApplication::activeWindow() != nullptr && keys != nullptr;
         if (!ready && !waited.hasExpired(readyDeadlineMs)) {
-            QTimer::singleShot(10, [this, run, next, waited] { runStep(run, next, waited); });
+            QTimer::singleShot(10, &stepTimers,
+                               [this, run, next, waited] { runStep(run, next, waited); });
             return;
         }
         if (next >= steps.size()) {
@@ -126,7 +129,8 @@ class Keyboard : public testing::Test
             return;
         }
         steps[next]();
-        QTimer::singleShot(60, [this, run, next] { runStep(run, next + 1, started()); });
+        QTimer::singleShot(60, &stepTimers,
+                           [this, run, next] { runStep(run, next + 1, started()); });
     }
 
     // Runs the steps in the dialog that the call opens; a dialog still open after them is

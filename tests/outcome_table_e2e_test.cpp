@@ -7,16 +7,11 @@
 // and one more check.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "link/adapter_port.h"
@@ -31,6 +26,7 @@
 #include "platform/windows.h"
 #include "program/history/history.h"
 #include "program_fixture.h"
+#include "program_run.h"
 #include "settings/profile_store.h"
 #include "sim_process.h"
 #include "test_files.h"
@@ -331,19 +327,6 @@ std::vector<HistoryRow> historyRowsUnder(const std::string& state)
     return rows;
 }
 
-// Waits for a condition, processing nothing else, up to the deadline.
-template <typename Condition> bool waitFor(Condition done, int deadlineMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > deadlineMs)
-            return false;
-        usleep(5000);
-    }
-    return true;
-}
-
 // The log's end line: the text after "== " of its last line that has one.
 std::string logEnd(const std::string& logPath)
 {
@@ -455,34 +438,15 @@ class OutcomeTable : public testing::TestWithParam<OutcomeRow>
         return adapter.start(options) ? adapter.slave : "";
     }
 
-    pid_t startSend(const std::string& profile, const std::string& out, const std::string& err)
+    std::vector<std::string> sendArguments(const std::string& profile)
     {
-        const char* side = GetParam().side == PcSide ? "pc" : "eib";
-        const char* action = GetParam().action == CheckAction ? "--check" : "--send";
-        std::string state = folder + "/cli-state";
-        pid_t pid = fork();
-        if (pid == 0) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            unsetenv("REVUVODI_WIN_INI");
-            setenv("XDG_STATE_HOME", state.c_str(), 1);
-            setenv("XDG_DATA_HOME", state.c_str(), 1);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            const std::string wait = std::to_string(GetParam().waitSeconds);
-            if (GetParam().waitSeconds > 0)
-                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
-                      "--timeout", wait.c_str(), static_cast<char*>(nullptr));
-            else
-                execl(program.c_str(), program.c_str(), "--profile", profile.c_str(), action, side,
-                      static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid;
+        std::vector<std::string> arguments{"--profile", profile,
+                                           GetParam().action == CheckAction ? "--check" : "--send",
+                                           GetParam().side == PcSide ? "pc" : "eib"};
+        if (GetParam().waitSeconds > 0)
+            arguments.insert(arguments.end(),
+                             {"--timeout", std::to_string(GetParam().waitSeconds)});
+        return arguments;
     }
 
     DialogSeen runDialog(const std::string& profile)
@@ -517,13 +481,13 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     SimProcess cliAdapter;
     std::string cliDevice = deviceFor(cliAdapter, "cli");
     ASSERT_FALSE(cliDevice.empty());
-    std::string out = folder + "/stdout", err = folder + "/stderr";
-    pid_t cli = startSend(writeProfile("cli.ini", cliDevice), out, err);
-    ASSERT_GT(cli, 0);
+    const std::string state = folder + "/cli-state";
+    RunningProgram cli(sendArguments(writeProfile("cli.ini", cliDevice)), underHomes(state, state));
+    ASSERT_GT(cli.pid(), 0);
     if (row.cancelWhenDialled) {
-        EXPECT_TRUE(
-            waitFor([&] { return cliAdapter.received().find("ATD") != std::string::npos; }, 20000));
-        kill(cli, SIGTERM);
+        EXPECT_TRUE(cli.signalWhen(
+            SIGTERM, [&] { return cliAdapter.received().find("ATD") != std::string::npos; },
+            std::chrono::seconds(20)));
     }
 
     // Meanwhile the SEND dialog in this process, with another adapter.
@@ -558,10 +522,10 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     EXPECT_STREQ(kept.used.portName, CurrentSettingsUsed.portName);
     EXPECT_STREQ(kept.used.baudText, CurrentSettingsUsed.baudText);
 
-    int status = 0;
-    ASSERT_TRUE(waitFor([&] { return waitpid(cli, &status, WNOHANG) == cli; }, 60000));
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), row.exitStatus) << readAll(out) << readAll(err);
+    ASSERT_TRUE(cli.endsWithin(std::chrono::seconds(60)));
+    const ProgramRun ended = cli.finish();
+    ASSERT_EQ(ended.signal, 0) << "ended by signal " << ended.signal;
+    EXPECT_EQ(ended.status, row.exitStatus) << ended.out << ended.err;
     EXPECT_EQ(logEnd(folder + "/cli-state/revuvodi/exchange.log"), row.logEnd);
     std::vector<HistoryRow> cliRows = historyRowsUnder(folder + "/cli-state");
     ASSERT_EQ(cliRows.size(), 1u) << historyProblem();
@@ -570,10 +534,10 @@ TEST_P(OutcomeTable, EveryReaderOfTheRecordSeesTheSameEnd)
     EXPECT_EQ(cliRows[0].outcome.action, row.action);
     EXPECT_STREQ(cliRows[0].outcome.endText, row.endText);
     // Its last line on stdout is the record's end text (in UTF-8), where the dialog shows one.
-    std::vector<std::string> printed = lines(readAll(out));
+    std::vector<std::string> printed = lines(ended.out);
     if (row.endText[0] != '\0') {
-        ASSERT_FALSE(printed.empty()) << readAll(err);
-        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back())) << readAll(out);
+        ASSERT_FALSE(printed.empty()) << ended.err;
+        EXPECT_EQ(printed.back(), AnsiToUtf8(lines(row.endText).back())) << ended.out;
     }
 }
 

@@ -10,48 +10,14 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "program_run.h"
 #include "test_files.h"
 
 namespace
 {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The program with these arguments, as bytes, without a display.
-ProgramRun runProgram(const std::string& folder, const std::vector<std::string>& arguments)
-{
-    const std::string out = folder + "/../stdout", err = folder + "/../stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        unsetenv("REVUVODI_WIN_INI");
-        setenv("XDG_STATE_HOME", (folder + "/..").c_str(), 1);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-        std::vector<std::string> copies = arguments;
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readAll(out),
-            readAll(err)};
-}
 
 std::vector<std::string> namesIn(const std::string& folder)
 {
@@ -83,7 +49,8 @@ class PortMap : public testing::Test
 
     ProgramRun map(const std::string& assignment)
     {
-        return runProgram(folder, {"--profile", profile, "--map", assignment});
+        // Its exchange log beside the profile's folder, which holds the profile alone.
+        return runProgram({"--profile", profile, "--map", assignment}, underHomes(root, root));
     }
 };
 

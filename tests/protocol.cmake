@@ -7,5 +7,5 @@ revuvodi_add_test(protocol_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/protoc
 revuvodi_add_test(protocol_program_test PROGRAM
                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/protocol_command_test.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/protocol_dialog_test.cpp
-                  LIBS test_support Qt6::Test Qt6::Widgets)
+                  LIBS test_support test_program_run Qt6::Test Qt6::Widgets)
 add_dependencies(protocol_program_test revuvodi)

@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: MIT
 // `revuvodi --protocol SET --output FILE.pdf`: the PDF written without a display, and why
 // not, with exit status 2.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/program_run.h"
 #include "tests/protocol_fixture.h"
 
 namespace
 {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // The program as a process with these arguments, without a display, the profile and the
 // history of the test.
@@ -29,35 +20,9 @@ class ProtocolCommand : public ProtocolHistory
   protected:
     ProgramRun run(const std::vector<std::string>& arguments)
     {
-        const std::string out = folder + "/stdout", err = folder + "/stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            setenv("REVUVODI_WIN_INI", profile.path.c_str(), 1);
-            setenv("REVUVODI_HISTORY", historyFile().c_str(), 1);
-            setenv("XDG_STATE_HOME", folder.c_str(), 1);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-            std::vector<char*> argv{program.data()};
-            std::vector<std::string> copies = arguments;
-            for (std::string& a : copies)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ProgramRun done;
-        done.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        done.out = readAll(out);
-        done.err = readAll(err);
-        return done;
+        return runProgram(arguments, {{"REVUVODI_WIN_INI", profile.path},
+                                      {"REVUVODI_HISTORY", historyFile()},
+                                      {"XDG_STATE_HOME", folder}});
     }
 };
 

@@ -28,6 +28,7 @@
 #include "program/history/history.h"
 #include "program/send_command.h"
 #include "program_fixture.h"
+#include "program_run.h"
 #include "revuvodi_version.h"
 #include "settings/current_settings.h"
 #include "settings/profile_store.h"
@@ -66,60 +67,16 @@ template <typename Exchange> Paced paced(Exchange exchange)
     return got;
 }
 
-struct ProgramRun {
-    int status = -1; // exit status, or 128 + signal for a death by signal
-    std::string out;
-    std::string err;
-};
-
 // Runs the program with these arguments, no display in its environment, its exchange log and
 // its history under `state`; sends `signal` once `signalWhen` holds (or after 60 s) when asked,
 // unless the program has ended by then.
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& state,
-                      int signal = 0, const std::function<bool()>& signalWhen = nullptr)
+ProgramRun runWithState(const std::vector<std::string>& arguments, const std::string& state,
+                        int signal = 0, const std::function<bool()>& signalWhen = nullptr)
 {
-    std::string out = state + "/stdout", err = state + "/stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        unsetenv("REVUVODI_WIN_INI");
-        setenv("XDG_STATE_HOME", state.c_str(), 1);
-        setenv("XDG_DATA_HOME", state.c_str(), 1);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::string program = std::string(getenv("REVUVODI_BUILD_DIR")) + "/revuvodi";
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> copies = arguments;
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    bool ended = false;
-    if (signal != 0) {
-        for (int i = 0; i < 6000 && !signalWhen(); ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                ended = true;
-                break;
-            }
-            usleep(10000);
-        }
-        if (!ended)
-            kill(pid, signal);
-    }
-    if (!ended)
-        waitpid(pid, &status, 0);
-    ProgramRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readAll(out);
-    run.err = readAll(err);
-    return run;
+    RunningProgram program(arguments, underHomes(state, state));
+    if (signal != 0)
+        program.signalWhen(signal, signalWhen, std::chrono::seconds(60));
+    return program.finish();
 }
 
 // A program's text as the exchange log writes it: its line breaks visible.
@@ -191,7 +148,7 @@ class SendCommand : public testing::Test
     {
         std::string state = folder + "/cli-state";
         std::filesystem::create_directories(state);
-        return runProgram({"--profile", profile, "--send", side}, state, signal, signalWhen);
+        return runWithState({"--profile", profile, "--send", side}, state, signal, signalWhen);
     }
     std::string cliLog() { return readAll(folder + "/cli-state/revuvodi/exchange.log"); }
     // The rows the program wrote as a process, and those of this process's own exchanges.
@@ -422,7 +379,7 @@ TEST_F(SendCommand, OutcomesAndExitStatus)
         }
     }
     // A wrong option needs no adapter and no display.
-    ProgramRun wrong = runProgram({"--send", "modem"}, folder);
+    ProgramRun wrong = runWithState({"--send", "modem"}, folder);
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("revuvodi: --send erwartet pc oder eib"), std::string::npos);
@@ -489,7 +446,7 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
     writeProfile(adapter.slave);
     const std::string state = folder;
 
-    ProgramRun mapped = runProgram({"--profile", profile, "--map", "com2=" + missing}, state);
+    ProgramRun mapped = runWithState({"--profile", profile, "--map", "com2=" + missing}, state);
     EXPECT_EQ(mapped.status, 0) << mapped.err;
     const std::string notPresent = missing + " ist nicht vorhanden: Kabel pr\xC3\xBC"
                                              "fen";
@@ -500,7 +457,7 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
         << "the rest of the file as it was";
     EXPECT_NE(text.find("COM2=" + missing + "\r\n"), std::string::npos) << text;
 
-    ProgramRun ports = runProgram({"--profile", profile, "--ports"}, state);
+    ProgramRun ports = runWithState({"--profile", profile, "--ports"}, state);
     EXPECT_EQ(ports.status, 0) << ports.err;
     std::vector<std::string> shown = lines(ports.out);
     ASSERT_GE(shown.size(), 5u) << ports.out;
@@ -545,7 +502,7 @@ TEST_F(SendCommand, PortsMapHelpAndVersionWithoutADisplay)
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.arguments.empty() ? "(none)" : call.arguments.back());
-        ProgramRun run = runProgram(call.arguments, state);
+        ProgramRun run = runWithState(call.arguments, state);
         EXPECT_EQ(run.status, call.status) << run.err;
         EXPECT_EQ(run.out.rfind(call.out, 0), 0u) << run.out;
         EXPECT_EQ(run.err.rfind(call.err, 0), 0u) << run.err;
@@ -575,8 +532,8 @@ TEST_F(SendCommand, NoFloodKeepsTheExchangeWithoutAWindowWaiting)
         std::string state = folder + "/cli-state";
         std::filesystem::create_directories(state);
         const auto start = std::chrono::steady_clock::now();
-        ProgramRun run = runProgram({"--profile", profile, "--send", c.side, "--timeout", "1"},
-                                    state, SIGKILL, [] { return false; });
+        ProgramRun run = runWithState({"--profile", profile, "--send", c.side, "--timeout", "1"},
+                                      state, SIGKILL, [] { return false; });
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_LT(took, std::chrono::seconds(30));
@@ -603,7 +560,7 @@ TEST_F(SendCommand, NoFloodKeepsTheExchangeWithoutAWindowWaiting)
     };
     for (const auto& call : wrong) {
         SCOPED_TRACE(call.arguments.back());
-        ProgramRun run = runProgram(call.arguments, folder);
+        ProgramRun run = runWithState(call.arguments, folder);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(call.err), std::string::npos) << run.err;
@@ -639,7 +596,7 @@ TEST_F(SendCommand, EveryWayTheDeviceGoesIsNotedOnceAndSaid)
         std::string state = folder + "/cli-state";
         std::filesystem::create_directories(state);
         bool removed = false;
-        ProgramRun run = runProgram({"--profile", profile, "--send", "pc"}, state, SIGKILL, [&] {
+        ProgramRun run = runWithState({"--profile", profile, "--send", "pc"}, state, SIGKILL, [&] {
             if (c.viaLink && !removed &&
                 adapter.received().find("ATD012 345\n") != std::string::npos)
                 removed = ::unlink(link.c_str()) == 0;
