@@ -42,15 +42,20 @@
 // 20 ms precise timer on a shown window and writes one byte to the adapter and reads its reply
 // on each tick; and floor (c), the same program with the dialog's fields as plain Qt widgets
 // in its font, each set on the tick the dialog set it to what the dialog showed then (taken
-// from an exchange of the bench's own): what Qt alone costs to show what the exchange shows.
+// from an exchange of the bench's own): what Qt alone costs to show what the exchange shows;
+// and floor (d), the same program as floor (b) without a window on the offscreen platform,
+// writing what "--send pc" must write besides the port: the lines of the exchange log that the
+// latest "--send pc" wrote (a run before the first round's), each on its tick, and at the end a
+// history row in a new SQLite file and the log's end line; what --send ÷ floor (d) leaves above
+// 1 is ours.
 // Each is measured from outside by the kernel's accounting of all its threads
 // (/proc/PID/task/*/schedstat and voluntary_ctxt_switches) from the first byte the adapter
-// receives to the exchange log's end line (or the floor's last tick), and so is the X server
-// over the same span. A "tick" there is 20 ms of wall time. Printed per round: µs of processor
-// per tick, % of wall and wake-ups per tick of each, the X server's µs per tick, and the
-// ratios dialog_over_floor_b, send_over_floor_b and dialog_over_floor_c, and what the program
-// costs idle for 2 s after the end, its dialog still open; at the end, the median and range of
-// each over all rounds.
+// receives to the exchange log's end line (or the floor's last tick, or its end line), and so
+// is the X server over the same span. A "tick" there is 20 ms of wall time. Printed per round:
+// µs of processor per tick, % of wall and wake-ups per tick of each, the X server's µs per
+// tick, the ratios dialog_over_floor_b, send_over_floor_b, send_over_floor_d,
+// floor_d_over_floor_b and dialog_over_floor_c, and what the program costs idle for 2 s after the
+// end, its dialog still open; at the end, the median and range of each over all rounds.
 //
 // Under callgrind, only the ticks count (from the first tick to the end of each exchange or
 // timer run), so that instruction counts per tick can be read off without the start-up:
@@ -683,7 +688,8 @@ struct Watched {
     double seconds = 0;
     Usage process;
     Usage display;
-    Usage idle; // the program's, over idleSeconds after the end, its dialog still open
+    Usage idle;      // the program's, over idleSeconds after the end, its dialog still open
+    std::string log; // --send: the exchange log it wrote, for floor (d)
 };
 
 constexpr double idleSeconds = 2.0;
@@ -825,6 +831,33 @@ Watched freshSend()
                      scratch.environment(""), false);
     Watched run = watchFromFirstByte(program.pid, -1, adapter, [&] { return ended(scratch); });
     endProcess(program.pid);
+    run.log = fileText(scratch.log);
+    return run;
+}
+
+// Floor (d): floor (b) without a window, plus the writes of the exchange whose log is given:
+// its lines on their ticks and, at the end, a history row in a new file and the end line.
+Watched freshFloorWrites(const std::string& log)
+{
+    SimProcess adapter;
+    if (!adapter.start({}))
+        return {};
+    Scratch scratch(adapter.slave);
+    const std::string given = scratch.folder + "/given.log";
+    std::ofstream(given, std::ios::binary) << log;
+    Started floor = startProcess(
+        {buildDir + "/bench/qt_timer_floor", "--writes", given, scratch.folder, adapter.slave},
+        scratch.environment(""), true);
+    std::string said;
+    Watched run = watchFromFirstByte(floor.pid, -1, adapter, [&] {
+        char chunk[16];
+        ssize_t n = read(floor.out, chunk, sizeof chunk);
+        if (n > 0)
+            said.append(chunk, static_cast<std::size_t>(n));
+        return said.find("done") != std::string::npos;
+    });
+    close(floor.out);
+    endProcess(floor.pid);
     return run;
 }
 
@@ -879,7 +912,7 @@ void printFreshRounds()
                     highest(values));
 }
 
-// One repetition is one round of the three, in an order that turns from round to round, so
+// One repetition is one round of the five, in an order that turns from round to round, so
 // that a machine that grows busier or quieter weighs on each alike.
 void freshProcesses(benchmark::State& state)
 {
@@ -900,21 +933,29 @@ void freshProcesses(benchmark::State& state)
     }
     const std::string script = "/tmp/revuvodi-floor-c-" + std::to_string(getpid());
     std::ofstream(script, std::ios::binary) << lastShows;
+    // Floor (d) writes what the last "--send pc" wrote; the first from a run of its own.
+    static std::string sendLog;
+    if (sendLog.empty())
+        sendLog = freshSend().log;
     static int round = 0;
     for (auto _ : state) {
-        Watched dialog, send, floor, shown;
-        for (int i = 0; i < 4; ++i) {
-            switch ((round + i) % 4) {
+        Watched dialog, send, floor, shown, writes;
+        for (int i = 0; i < 5; ++i) {
+            switch ((round + i) % 5) {
             case 0: floor = freshFloor(x); break;
             case 1: dialog = freshDialog(x); break;
             case 2: send = freshSend(); break;
             case 3: shown = freshFloor(x, script); break;
+            case 4: writes = freshFloorWrites(sendLog); break;
             }
         }
         ++round;
-        if (!dialog.ok || !send.ok || !floor.ok || !shown.ok) {
+        if (!send.log.empty())
+            sendLog = send.log;
+        if (!dialog.ok || !send.ok || !floor.ok || !shown.ok || !writes.ok) {
             state.SkipWithError(!floor.ok    ? "floor (b) did not run to its end"
                                 : !shown.ok  ? "floor (c) did not run to its end"
+                                : !writes.ok ? "floor (d) did not run to its end"
                                 : !dialog.ok ? "the program's exchange did not run to its end"
                                              : "--send pc did not run to its end");
             break;
@@ -942,6 +983,16 @@ void freshProcesses(benchmark::State& state)
         state.counters["dialog_over_floor_b"] = dialogUs / floorUs;
         state.counters["send_over_floor_b"] = sendUs / floorUs;
         state.counters["dialog_over_floor_c"] = dialogUs / shownUs;
+        double writesUs = perTick(writes.process.cpuNs, writes.seconds);
+        state.counters["floor_d_us_per_tick"] = writesUs;
+        state.counters["floor_d_wakeups_per_tick"] = wakeupsPerTick(writes);
+        state.counters["send_over_floor_d"] = sendUs / writesUs;
+        state.counters["floor_d_over_floor_b"] = writesUs / floorUs;
+        freshRounds["--send pc ÷ floor (d)"].push_back(sendUs / writesUs);
+        freshRounds["floor (d) ÷ floor (b)"].push_back(writesUs / floorUs);
+        freshRounds["µs per tick: floor (d)"].push_back(writesUs);
+        freshRounds["wake-ups per tick: --send pc"].push_back(wakeupsPerTick(send));
+        freshRounds["wake-ups per tick: floor (d)"].push_back(wakeupsPerTick(writes));
         freshRounds["dialog ÷ floor (b)"].push_back(dialogUs / floorUs);
         freshRounds["--send pc ÷ floor (b)"].push_back(sendUs / floorUs);
         freshRounds["µs per tick: dialog"].push_back(dialogUs);

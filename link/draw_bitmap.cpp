@@ -37,7 +37,11 @@ int drawBitmap(HDC target, HINSTANCE instance, LPCSTR name, const BitmapPlace& p
     HBITMAP bitmap = LoadBitmap(instance, name);
     if (bitmap == nullptr)
         return BitmapMissing;
-    int result = place.copies > 0 ? copyBitmap(target, bitmap, place) : BitmapDrawn;
+    // A target without pixels (a dialog nobody sees) takes no copy: the bitmap is there, and
+    // drawing it would change nothing.
+    RECT visible;
+    bool nowhere = GetClipBox(target, &visible) == NULLREGION;
+    int result = place.copies > 0 && !nowhere ? copyBitmap(target, bitmap, place) : BitmapDrawn;
     DeleteObject(bitmap);
     return result;
 }

@@ -482,6 +482,20 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     return nullptr;
 }
 
+int GetClipBox(HDC dc, RECT* box)
+{
+    if (!platformIsDc(dc) || box == nullptr)
+        return 0; // ERROR
+    QRect area;
+    if (dc->device != nullptr)
+        area = QRect(0, 0, dc->device->width(), dc->device->height());
+    else
+        area = drawableArea(dc).translated(-dc->origin);
+    *box = area.isEmpty() ? RECT{0, 0, 0, 0}
+                          : RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    return area.isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop)
 {

@@ -18,6 +18,9 @@
 //   SetBkMode(dc, mode)                 the previous mode
 //   TextOut(dc, x, y, text, length)     in the DC's font (the system font by default), black
 //   FillRect(dc, rect, brush)
+//   GetClipBox(dc, RECT*)               what the DC may draw on, in its own coordinates:
+//                                       SIMPLEREGION, NULLREGION when it has no pixels to
+//                                       draw on (the unseen dialog's), ERROR for a bad DC
 //   GetObject(bitmap, size, BITMAP*)    fills the bitmap's size; the bytes written, 0 for a
 //                                       bad handle or a buffer too small
 //   CreateFont(height, ..., face)       a font: height < 0 the character height, > 0 the cell
@@ -135,6 +138,9 @@ HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 int GetObject(HGDIOBJ object, int size, void* buffer);
 HDC CreateCompatibleDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+int GetClipBox(HDC dc, RECT* box);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop);
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,

@@ -81,9 +81,17 @@ std::string stamp(WallTime at, bool withDate)
     std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
-    char text[40];
-    std::strftime(text, sizeof text, withDate ? "%Y-%m-%d %H:%M:%S" : "%H:%M:%S",
-                  std::localtime(&seconds));
+    // The local time of a second is looked up once (each look-up asks the system for its
+    // time zone again); the lines of one second share it.
+    static std::time_t lastSeconds = -1;
+    static bool lastWithDate = false;
+    static char text[40];
+    if (seconds != lastSeconds || withDate != lastWithDate) {
+        std::strftime(text, sizeof text, withDate ? "%Y-%m-%d %H:%M:%S" : "%H:%M:%S",
+                      std::localtime(&seconds));
+        lastSeconds = seconds;
+        lastWithDate = withDate;
+    }
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
     return std::string(text) + fraction;

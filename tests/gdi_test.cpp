@@ -278,6 +278,55 @@ TEST_F(gdi, BitBltCopiesOnlyWhatBothSidesHave)
     EXPECT_TRUE(DeleteObject(tile));
 }
 
+// What a DC may draw on, in its own coordinates; nothing on the surface of a window nobody
+// sees, whose DC has no pixels.
+TEST_F(gdi, ClipBoxSaysWhereADcMayDraw)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    struct ClipCase {
+        const char* what;
+        QRect clip;
+        QPoint origin;
+        int region;
+        RECT box;
+    };
+    const ClipCase cases[] = {
+        {"whole surface", QRect(0, 0, 64, 48), {}, SIMPLEREGION, {0, 0, 64, 48}},
+        {"clipped", QRect(8, 4, 20, 10), {}, SIMPLEREGION, {8, 4, 28, 14}},
+        {"through an origin", QRect(8, 4, 20, 10), {8, 4}, SIMPLEREGION, {0, 0, 20, 10}},
+        {"clip beyond the surface", QRect(50, 40, 40, 40), {}, SIMPLEREGION, {50, 40, 64, 48}},
+        {"no pixels", QRect(), {}, NULLREGION, {0, 0, 0, 0}},
+        {"clip outside the surface", QRect(70, 0, 10, 10), {}, NULLREGION, {0, 0, 0, 0}},
+    };
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = platformSurfaceDc(&image, c.clip, c.origin, nullptr);
+        RECT box{-1, -1, -1, -1};
+        EXPECT_EQ(GetClipBox(dc, &box), c.region);
+        EXPECT_EQ(box.left, c.box.left);
+        EXPECT_EQ(box.top, c.box.top);
+        EXPECT_EQ(box.right, c.box.right);
+        EXPECT_EQ(box.bottom, c.box.bottom);
+        platformFreeSurfaceDc(dc);
+    }
+
+    HDC memory = CreateCompatibleDC(nullptr);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(memory, &box), SIMPLEREGION) << "its 1x1 start bitmap";
+    EXPECT_EQ(box.right, 1);
+    HBITMAP tile = platformCreateBitmap(pattern(16, 32));
+    HGDIOBJ start = SelectObject(memory, tile);
+    EXPECT_EQ(GetClipBox(memory, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 16);
+    EXPECT_EQ(box.bottom, 32);
+    EXPECT_EQ(GetClipBox(memory, nullptr), 0);
+    SelectObject(memory, start);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteObject(tile));
+    EXPECT_EQ(GetClipBox(memory, &box), 0) << "a deleted DC";
+    EXPECT_EQ(GetClipBox(reinterpret_cast<HDC>(&box), &box), 0) << "a made-up handle";
+}
+
 // An owner-drawn control blits its whole face on every request; what is already there is
 // no change, and of a tile that differs in a few rows only those rows are.
 TEST_F(gdi, BitBltReportsOnlyTheRowsWhosePixelsItChanged)

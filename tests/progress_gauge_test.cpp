@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "exchange_fixture.h"
+#include "link/draw_bitmap.h"
+#include "link/exchange_host.h"
 #include "link/progress_gauge.h"
+#include "platform/gdi_internal.h"
 
 struct LookCase {
     short value;
@@ -173,6 +176,31 @@ TEST_F(GaugePixelTest, EveryDrawReleasesItsBitmapsAndContext)
         drawWith(count, 20);
     EXPECT_EQ(PlatformLiveGdiObjects(), before);
     EXPECT_TRUE(boxes.empty()) << "every tile loads";
+}
+
+// Onto a DC without pixels (the dialog of an exchange without a window) a bitmap is only
+// looked for: nothing is copied, nothing is held, and a missing one is still said.
+TEST_F(GaugePixelTest, DrawingWhereThereAreNoPixelsOnlyLooksForTheBitmap)
+{
+    QImage image(64, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QImage before = image;
+    bool changed = false;
+    HDC nowhere = platformSurfaceDc(&image, QRect(), {}, [&](const QRect&) { changed = true; });
+    const int live = PlatformLiveGdiObjects();
+    const BitmapPlace row{0, 0, 64, 16, 4, GaugeCellWidth};
+    EXPECT_EQ(drawBitmap(nowhere, hostInstance(), "k2", row), BitmapDrawn);
+    EXPECT_EQ(drawBitmap(nowhere, hostInstance(), "k9", row), BitmapMissing);
+    EXPECT_EQ(PlatformLiveGdiObjects(), live);
+    EXPECT_TRUE(image == before);
+    EXPECT_FALSE(changed);
+    platformFreeSurfaceDc(nowhere);
+
+    // The same row onto pixels is drawn.
+    HDC somewhere = platformSurfaceDc(&image, image.rect(), {}, nullptr);
+    EXPECT_EQ(drawBitmap(somewhere, hostInstance(), "k2", row), BitmapDrawn);
+    EXPECT_FALSE(image == before);
+    platformFreeSurfaceDc(somewhere);
 }
 
 // The paint events a widget receives, with the rectangles they paint.

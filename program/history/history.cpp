@@ -265,28 +265,28 @@ int useWriteAhead(sqlite3* db)
     return code;
 }
 
-// Takes the file from the version it has to this program's, one step per transaction. Another
-// copy may be doing the same: the version is read again once the file is ours to write.
+// Takes the file from the version it has to this program's, every step it lacks in one
+// transaction: the file is at its old version or at this one, and a new file is synced to the
+// disk once, not once a step. Another copy may be doing the same: the version is read again
+// once the file is ours to write, and after each step.
 int upgradeSchema(sqlite3* db, int version)
 {
-    while (version < schemaVersion) {
-        int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK)
-            return code;
-        code = readVersion(db, &version);
-        if (code == SQLITE_OK && version < schemaVersion)
-            code = sqlite3_exec(db, schemaSteps[version], nullptr, nullptr, nullptr);
+    if (version >= schemaVersion)
+        return SQLITE_OK;
+    int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        return code;
+    code = readVersion(db, &version);
+    while (code == SQLITE_OK && version < schemaVersion) {
+        code = sqlite3_exec(db, schemaSteps[version], nullptr, nullptr, nullptr);
         if (code == SQLITE_OK)
-            code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return code;
-        }
-        code = readVersion(db, &version);
-        if (code != SQLITE_OK)
-            return code;
+            code = readVersion(db, &version);
     }
-    return SQLITE_OK;
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return code;
 }
 
 // Opens the history for reading (create 0) or for writing (create 1, making the file and
