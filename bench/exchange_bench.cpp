@@ -778,6 +778,22 @@ Watched watchFromFirstByte(pid_t pid, pid_t display, const SimProcess& adapter,
     return run;
 }
 
+// Watches a floor from the adapter's first byte until it says "done", then ends it.
+Watched watchFloorToItsEnd(Started& floor, pid_t display, const SimProcess& adapter)
+{
+    std::string said;
+    Watched run = watchFromFirstByte(floor.pid, display, adapter, [&] {
+        char chunk[16];
+        ssize_t n = read(floor.out, chunk, sizeof chunk);
+        if (n > 0)
+            said.append(chunk, static_cast<std::size_t>(n));
+        return said.find("done") != std::string::npos;
+    });
+    close(floor.out);
+    endProcess(floor.pid);
+    return run;
+}
+
 std::string commandOutput(const std::string& command)
 {
     std::string output;
@@ -848,17 +864,7 @@ Watched freshFloorWrites(const std::string& log)
     Started floor = startProcess(
         {buildDir + "/bench/qt_timer_floor", "--writes", given, scratch.folder, adapter.slave},
         scratch.environment(""), true);
-    std::string said;
-    Watched run = watchFromFirstByte(floor.pid, -1, adapter, [&] {
-        char chunk[16];
-        ssize_t n = read(floor.out, chunk, sizeof chunk);
-        if (n > 0)
-            said.append(chunk, static_cast<std::size_t>(n));
-        return said.find("done") != std::string::npos;
-    });
-    close(floor.out);
-    endProcess(floor.pid);
-    return run;
+    return watchFloorToItsEnd(floor, -1, adapter);
 }
 
 // Floor (b), for as many ticks as the exchange has; with a script, floor (c).
@@ -873,17 +879,7 @@ Watched freshFloor(const XServer& x, const std::string& script = "")
     if (!script.empty())
         command.push_back(script);
     Started floor = startProcess(command, scratch.environment(x.display), true);
-    std::string said;
-    Watched run = watchFromFirstByte(floor.pid, x.pid, adapter, [&] {
-        char chunk[16];
-        ssize_t n = read(floor.out, chunk, sizeof chunk);
-        if (n > 0)
-            said.append(chunk, static_cast<std::size_t>(n));
-        return said.find("done") != std::string::npos;
-    });
-    close(floor.out);
-    endProcess(floor.pid);
-    return run;
+    return watchFloorToItsEnd(floor, x.pid, adapter);
 }
 
 double lowest(const std::vector<double>& values)

@@ -26,52 +26,35 @@ void nameExchangeFields(HWND dialog)
     PlatformAnnounceTextChanges(GetDlgItem(dialog, StatusField));
 }
 
+// The three exchange dialogs differ only in their exchange and its script.
+BOOL exchangeDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+                           AtExchange& exchange, const ExchangeScript& script)
+{
+    switch (message) {
+    case WM_INITDIALOG: nameExchangeFields(dialog); return startExchange(dialog, exchange, script);
+    case WM_TIMER: tickExchange(dialog, exchange, script); return FALSE;
+    case WM_COMMAND: return endOnButton(dialog, wParam);
+    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
+    case WM_DRAWITEM:
+        drawGaugeRequest(dialog, exchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return FALSE;
+    }
+    return FALSE;
+}
+
 } // namespace
 
 BOOL CALLBACK pcSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        nameExchangeFields(dialog);
-        return startExchange(dialog, pcExchange, PcSideScript);
-    case WM_TIMER: tickExchange(dialog, pcExchange, PcSideScript); return FALSE;
-    case WM_COMMAND: return endOnButton(dialog, wParam);
-    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
-    case WM_DRAWITEM:
-        drawGaugeRequest(dialog, pcExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return FALSE;
-    }
-    return FALSE;
+    return exchangeDialogMessage(dialog, message, wParam, lParam, pcExchange, PcSideScript);
 }
 
 BOOL CALLBACK eibSideExchangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        nameExchangeFields(dialog);
-        return startExchange(dialog, eibExchange, EibSideScript);
-    case WM_TIMER: tickExchange(dialog, eibExchange, EibSideScript); return FALSE;
-    case WM_COMMAND: return endOnButton(dialog, wParam);
-    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
-    case WM_DRAWITEM:
-        drawGaugeRequest(dialog, eibExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return FALSE;
-    }
-    return FALSE;
+    return exchangeDialogMessage(dialog, message, wParam, lParam, eibExchange, EibSideScript);
 }
 
 BOOL CALLBACK eibCheckProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        nameExchangeFields(dialog);
-        return startExchange(dialog, eibCheckExchange, EibCheckScript);
-    case WM_TIMER: tickExchange(dialog, eibCheckExchange, EibCheckScript); return FALSE;
-    case WM_COMMAND: return endOnButton(dialog, wParam);
-    case WM_DESTROY: endOnDestroy(dialog); return FALSE;
-    case WM_DRAWITEM:
-        drawGaugeRequest(dialog, eibCheckExchange, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return FALSE;
-    }
-    return FALSE;
+    return exchangeDialogMessage(dialog, message, wParam, lParam, eibCheckExchange, EibCheckScript);
 }
