@@ -111,17 +111,25 @@ bool chosenSet(HWND dialog, char* name, int size)
     return false;
 }
 
+// The chosen set, when it has a protocol to print or save; false (and said) when none is
+// chosen or it has nothing recorded, before a print or file dialog asks anything.
+bool chosenProtocol(HWND dialog, char* name, int size)
+{
+    if (!chosenSet(dialog, name, size))
+        return false;
+    char reason[400];
+    if (protocolMissing(name, reason, sizeof reason) == 0)
+        return true;
+    sayWhy(dialog, reason);
+    return false;
+}
+
 void printChosen(HWND dialog)
 {
     char name[100];
-    if (!chosenSet(dialog, name, sizeof name))
+    if (!chosenProtocol(dialog, name, sizeof name))
         return;
     char reason[400];
-    // Nothing to print is said before the print dialog asks for a printer.
-    if (protocolMissing(name, reason, sizeof reason) != 0) {
-        sayWhy(dialog, reason);
-        return;
-    }
     PRINTDLG request{};
     request.lStructSize = sizeof request;
     request.hwndOwner = dialog;
@@ -146,13 +154,8 @@ void proposedFile(const char* name, char* file, int size)
 void saveChosen(HWND dialog)
 {
     char name[100];
-    if (!chosenSet(dialog, name, sizeof name))
+    if (!chosenProtocol(dialog, name, sizeof name))
         return;
-    char reason[400];
-    if (protocolMissing(name, reason, sizeof reason) != 0) {
-        sayWhy(dialog, reason);
-        return;
-    }
     char path[1024];
     proposedFile(name, path, sizeof path);
     OPENFILENAME request{};
@@ -166,6 +169,7 @@ void saveChosen(HWND dialog)
     request.lpstrDefExt = pdfExtension;
     if (!GetSaveFileName(&request))
         return;
+    char reason[400];
     if (writeSetProtocol(name, path, reason, sizeof reason) != 0)
         sayWhy(dialog, reason);
 }
