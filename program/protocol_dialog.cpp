@@ -17,6 +17,7 @@
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
+#include "settings/set_names.h"
 #include "ui/dialog_runners.h"
 
 namespace
@@ -40,7 +41,7 @@ using namespace ProtocolControls;
 void addName(std::vector<std::string>* names, const char* name)
 {
     for (const std::string& known : *names) {
-        if (AnsiCompareNoCase(known.c_str(), name) == 0)
+        if (sameSetName(known.c_str(), name) != 0)
             return;
     }
     names->push_back(name);
