@@ -82,6 +82,16 @@ inline RowsRead readHistory(const char* set)
     return read;
 }
 
+// The rows of the history kept under a state folder, as the program finds it there; the
+// history's path is reset afterwards.
+inline std::vector<HistoryRow> historyRowsUnder(const std::string& state)
+{
+    setHistoryPath((state + "/revuvodi/history.sqlite").c_str());
+    std::vector<HistoryRow> rows = readHistory(nullptr).rows;
+    setHistoryPath(nullptr);
+    return rows;
+}
+
 // The first column of the first row of a query on the file, as text; "" when there is none,
 // "error: ..." when SQLite refuses.
 inline std::string queryFile(const std::string& path, const std::string& sql)
