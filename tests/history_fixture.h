@@ -7,7 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,10 +132,8 @@ class HistoryTest : public testing::Test
   protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/history_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = freshFolder("history_test");
+        ASSERT_NE(dir, "");
         path = dir + "/history.sqlite";
         setHistoryPath(path.c_str());
     }
