@@ -2,14 +2,11 @@
 # The settings, info and help dialogs, driven with keys and clicks.
 revuvodi_add_test(dialogs_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
   LIBS test_support Qt6::Test Qt6::Widgets)
-revuvodi_add_test(commissioning_e2e_test PROGRAM SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/commissioning_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sim_process.cpp
+revuvodi_add_test(commissioning_e2e_test PROGRAM SIM SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/commissioning_e2e_test.cpp
   LIBS test_support test_program_run Qt6::Core)
 # It runs the program itself for --history.
 add_dependencies(commissioning_e2e_test revuvodi)
-if(TARGET adapter-sim)
-  add_dependencies(commissioning_e2e_test adapter-sim)
-endif()
 revuvodi_add_test(interface_tooltip_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/interface_tooltip_test.cpp
   LIBS test_support Qt6::Widgets Qt6::Test)

@@ -7,7 +7,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +81,16 @@ inline RowsRead readHistory(const char* set)
     return read;
 }
 
+// The rows of the history kept under a state folder, as the program finds it there; the
+// history's path is reset afterwards.
+inline std::vector<HistoryRow> historyRowsUnder(const std::string& state)
+{
+    setHistoryPath((state + "/revuvodi/history.sqlite").c_str());
+    std::vector<HistoryRow> rows = readHistory(nullptr).rows;
+    setHistoryPath(nullptr);
+    return rows;
+}
+
 // The first column of the first row of a query on the file, as text; "" when there is none,
 // "error: ..." when SQLite refuses.
 inline std::string queryFile(const std::string& path, const std::string& sql)
@@ -123,10 +132,8 @@ class HistoryTest : public testing::Test
   protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/history_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = freshFolder("history_test");
+        ASSERT_NE(dir, "");
         path = dir + "/history.sqlite";
         setHistoryPath(path.c_str());
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Other copies of the program writing the history: two at once, and one killed at any moment.
 #include "tests/history_fixture.h"
+#include "tests/writer_process.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,37 +22,15 @@ class HistoryProcessTest : public HistoryTest
     pid_t startWriter(const std::string& set, long first, long last, int stdinFd,
                       int startedFd = -1)
     {
-        std::vector<std::string> all{HISTORY_WRITER, path, set, std::to_string(first),
-                                     std::to_string(last)};
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(stdinFd, 0);
-            if (startedFd >= 0)
-                dup2(startedFd, 3);
-            else
-                close(3);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
+        return startWriterProcess(args(set, first, last), stdinFd, startedFd);
     }
     pid_t startWriterNow(const std::string& set, long first, long last, int startedFd = -1)
     {
-        int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        pid_t pid = startWriter(set, first, last, devNull, startedFd);
-        close(devNull);
-        return pid;
+        return startWriterProcessNow(args(set, first, last), startedFd);
     }
-    static int exitCode(pid_t pid)
+    std::vector<std::string> args(const std::string& set, long first, long last) const
     {
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        return {HISTORY_WRITER, path, set, std::to_string(first), std::to_string(last)};
     }
     void removeHistory()
     {

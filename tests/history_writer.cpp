@@ -7,26 +7,18 @@
 // i = FIRST .. LAST (LAST < 0: until killed) appends one row of the set SET whose detail is
 // "SET i". Exits 1 when a row cannot be written. When descriptor 3 is open, one byte goes to
 // it after the first row, so that a test knows it is running.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "program/history/history.h"
+#include "tests/writer_process.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 5)
         return 2;
-    for (;;) {
-        char c;
-        ssize_t n = read(0, &c, 1);
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        break;
-    }
+    waitForStartSignal();
     setHistoryPath(argv[1]);
     const long first = std::strtol(argv[3], nullptr, 10);
     const long last = std::strtol(argv[4], nullptr, 10);
@@ -46,10 +38,8 @@ int main(int argc, char** argv)
         outcome.startedAt = i;
         if (appendToHistory(outcome, used) != HistoryOk)
             return 1;
-        if (i == first && fcntl(3, F_GETFD) != -1) {
-            (void)!write(3, "+", 1);
-            close(3);
-        }
+        if (i == first)
+            tellStarted();
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "history_fixture.h"
 #include "link/adapter_port.h"
 #include "link/at_exchange.h"
 #include "link/eib_check.h"
@@ -311,21 +312,6 @@ const OutcomeRow rows[] = {
      0,
      CheckAction},
 };
-
-// The rows of the history kept under a state folder, as the program finds it there.
-std::vector<HistoryRow> historyRowsUnder(const std::string& state)
-{
-    setHistoryPath((state + "/revuvodi/history.sqlite").c_str());
-    std::vector<HistoryRow> rows;
-    forEachHistoryRow(
-        nullptr,
-        [](const HistoryRow& row, void* all) {
-            static_cast<std::vector<HistoryRow>*>(all)->push_back(row);
-        },
-        &rows);
-    setHistoryPath(nullptr);
-    return rows;
-}
 
 // The log's end line: the text after "== " of its last line that has one.
 std::string logEnd(const std::string& logPath)

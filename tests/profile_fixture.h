@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,16 +11,15 @@
 #include <string>
 
 #include "platform/profile.h"
+#include "tests/test_files.h"
 
 class ProfileTest : public testing::Test
 {
   protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = freshFolder("profile_test");
+        ASSERT_NE(dir, "");
         path = dir + "/win.ini";
         PlatformSetProfilePath(path.c_str());
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Other processes writing the profile: seen at once, killed at any moment, writing together.
 #include "tests/profile_fixture.h"
+#include "tests/writer_process.h"
 
 #include <algorithm>
 #include <array>
@@ -27,37 +28,17 @@ class profile_process : public ProfileTest
     // startedFd.
     pid_t startWriter(const std::vector<std::string>& args, int stdinFd, int startedFd = -1)
     {
-        std::vector<std::string> all{PROFILE_WRITER, path};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(stdinFd, 0);
-            if (startedFd >= 0)
-                dup2(startedFd, 3);
-            else
-                close(3);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
+        return startWriterProcess(withPath(args), stdinFd, startedFd);
     }
     pid_t startWriterNow(const std::vector<std::string>& args, int startedFd = -1)
     {
-        int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        pid_t pid = startWriter(args, devNull, startedFd);
-        close(devNull);
-        return pid;
+        return startWriterProcessNow(withPath(args), startedFd);
     }
-    static int exitCode(pid_t pid)
+    std::vector<std::string> withPath(const std::vector<std::string>& args) const
     {
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        std::vector<std::string> all{PROFILE_WRITER, path};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
     }
     // "win.ini.tmp." and six letters or digits, as every write names its temporary file.
     static bool isTempName(const std::string& name)

@@ -7,25 +7,17 @@
 // for i = FIRST .. LAST (LAST < 0: until killed) writes the key PREFIX<n> = i, where n is
 // i % MODULO, or i itself when MODULO is 0. Exits 1 when a write fails. When descriptor 3
 // is open, one byte goes to it after the first write, so that a test knows it is running.
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "platform/profile.h"
+#include "tests/writer_process.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 7)
         return 2;
-    for (;;) {
-        char c;
-        ssize_t n = read(0, &c, 1);
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        break;
-    }
+    waitForStartSignal();
     PlatformSetProfilePath(argv[1]);
     const long first = std::strtol(argv[4], nullptr, 10);
     const long last = std::strtol(argv[5], nullptr, 10);
@@ -34,10 +26,8 @@ int main(int argc, char** argv)
         std::string key = argv[3] + std::to_string(modulo > 0 ? i % modulo : i);
         if (!WriteProfileString(argv[2], key.c_str(), std::to_string(i).c_str()))
             return 1;
-        if (i == first && fcntl(3, F_GETFD) != -1) {
-            (void)!write(3, "+", 1);
-            close(3);
-        }
+        if (i == first)
+            tellStarted();
     }
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "history_fixture.h"
 #include "link/adapter_port.h"
 #include "link/at_exchange.h"
 #include "link/exchange_record.h"
@@ -151,19 +152,11 @@ class SendCommand : public testing::Test
         return runWithState({"--profile", profile, "--send", side}, state, signal, signalWhen);
     }
     std::string cliLog() { return readAll(folder + "/cli-state/revuvodi/exchange.log"); }
-    // The rows the program wrote as a process, and those of this process's own exchanges.
+    // The rows the program wrote as a process (cli-state), and those of this process's own
+    // exchanges (dialog-state).
     std::vector<HistoryRow> historyRows(const char* where)
     {
-        setHistoryPath((folder + "/" + where + "/revuvodi/history.sqlite").c_str());
-        std::vector<HistoryRow> rows;
-        forEachHistoryRow(
-            nullptr,
-            [](const HistoryRow& row, void* all) {
-                static_cast<std::vector<HistoryRow>*>(all)->push_back(row);
-            },
-            &rows);
-        setHistoryPath(nullptr);
-        return rows;
+        return historyRowsUnder(folder + "/" + where);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,14 @@ inline int occurrences(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// A new folder of its own, stem.XXXXXX under $TMPDIR (or /tmp); "" when it cannot be made.
+inline std::string freshFolder(const std::string& stem)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + ".XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : "";
 }
 
 inline bool asRoot()

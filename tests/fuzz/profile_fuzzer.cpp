@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "profile_lines_check.h"
+#include "profile_read_check.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -125,9 +126,6 @@ std::string fileBytes()
     return bytes;
 }
 
-constexpr int guardSize = 16;
-constexpr unsigned char guard = 0xA5;
-
 // GetProfileString into a buffer of `size` with a guard behind it; checks the NULs that end
 // what it returns and that nothing is written past size.
 struct Read {
@@ -136,22 +134,10 @@ struct Read {
 };
 Read readProfile(const char* section, const char* key, const char* defaultValue, int size)
 {
-    std::vector<char> buffer(static_cast<std::size_t>(size) + guardSize, static_cast<char>(guard));
+    std::vector<char> buffer;
+    guardedBuffer(buffer, size);
     const int result = GetProfileString(section, key, defaultValue, buffer.data(), size);
-    for (int i = size; i < size + guardSize; ++i)
-        CHECK(static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)]) == guard);
-    const bool list = section == nullptr || key == nullptr;
-    CHECK(result >= 0 && result <= size - 1);
-    CHECK(buffer[static_cast<std::size_t>(result)] == '\0');
-    if (list && size >= 2) {
-        // Two NULs end the list: the last name's and one more, or two after a cut.
-        const std::size_t end = static_cast<std::size_t>(result);
-        CHECK(end == 0
-                  ? buffer[1] == '\0'
-                  : buffer[end - 1] == '\0' || (result == size - 2 && buffer[end + 1] == '\0'));
-    }
-    if (!list)
-        CHECK(std::strlen(buffer.data()) == static_cast<std::size_t>(result));
+    checkReadBuffer(buffer, size, result, section == nullptr || key == nullptr);
     return {std::string(buffer.data(), static_cast<std::size_t>(result)), result};
 }
 
@@ -170,15 +156,8 @@ void checkList(const char* section, const std::vector<std::string>& names,
                const std::vector<int>& sizes)
 {
     const std::string whole = joinedList(names);
-    for (int size : sizes) {
-        Read read = readProfile(section, nullptr, "default", size);
-        if (size < 2)
-            continue;
-        if (whole.size() + 1 <= static_cast<std::size_t>(size))
-            CHECK(read.text == whole);
-        else
-            CHECK(read.result == size - 2 && read.text == whole.substr(0, read.text.size()));
-    }
+    for (int size : sizes)
+        checkListRead(readProfile(section, nullptr, "default", size).text, whole, size);
 }
 
 // Every key of the section reads its value, whole and cut; GetProfileInt agrees with it.
@@ -280,14 +259,6 @@ void deleteAndCheck(Model& model, const std::string& section, const char* key)
     model = std::move(after);
 }
 
-std::string decoded(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = c == '\x01' ? '\n' : c == '\x02' ? '\r' : c == '\x03' ? '=' : c;
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -321,9 +292,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int small = size > 0 ? 1 + data[0] % 24 : 5;
     const std::vector<int> sizes = {1, 2, 3, small, static_cast<int>(size) + 8};
     CHECK(GetProfileString(nullptr, nullptr, "", nullptr, 16) == 0);
-    char untouched = static_cast<char>(guard);
-    CHECK(GetProfileString("a", "b", "c", &untouched, 0) == 0 &&
-          static_cast<unsigned char>(untouched) == guard);
+    char untouched = guard;
+    CHECK(GetProfileString("a", "b", "c", &untouched, 0) == 0 && untouched == guard);
 
     checkList(nullptr, model.sectionOrder, sizes);
     for (std::size_t i = 0; i < model.sectionOrder.size() && i < 3; ++i)

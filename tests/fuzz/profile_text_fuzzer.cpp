@@ -18,6 +18,7 @@
 #include "fuzz_check.h"
 #include "platform/profile_text.h"
 #include "profile_lines_check.h"
+#include "profile_read_check.h"
 
 #include <algorithm>
 #include <array>
@@ -183,8 +184,6 @@ void build(Model& m, const ProfileText& text)
     }
 }
 
-constexpr int guardSize = 16;
-constexpr char guard = '\xA5';
 std::vector<char> buffer;
 
 // ProfileTextRead into `size` bytes with a guard behind them: what it returns ends in the
@@ -192,22 +191,9 @@ std::vector<char> buffer;
 std::string_view read(ProfileText& text, const char* section, const char* key,
                       const char* defaultValue, int size)
 {
-    buffer.assign(static_cast<std::size_t>(size) + guardSize, guard);
+    guardedBuffer(buffer, size);
     const int result = ProfileTextRead(text, section, key, defaultValue, buffer.data(), size);
-    for (int i = size; i < size + guardSize; ++i)
-        CHECK(buffer[static_cast<std::size_t>(i)] == guard);
-    CHECK(result >= 0 && result <= size - 1);
-    CHECK(buffer[static_cast<std::size_t>(result)] == '\0');
-    const bool list = section == nullptr || key == nullptr;
-    if (list && size >= 2) {
-        // Two NULs end the list: the last name's and one more, or two after a cut.
-        const std::size_t end = static_cast<std::size_t>(result);
-        CHECK(end == 0
-                  ? buffer[1] == '\0'
-                  : buffer[end - 1] == '\0' || (result == size - 2 && buffer[end + 1] == '\0'));
-    }
-    if (!list)
-        CHECK(std::strlen(buffer.data()) == static_cast<std::size_t>(result));
+    checkReadBuffer(buffer, size, result, section == nullptr || key == nullptr);
     return std::string_view(buffer.data(), static_cast<std::size_t>(result));
 }
 
@@ -216,16 +202,8 @@ std::string_view read(ProfileText& text, const char* section, const char* key,
 void checkList(ProfileText& text, const char* section, const std::string& whole,
                std::span<const int> sizes)
 {
-    for (int size : sizes) {
-        const std::string_view got = read(text, section, nullptr, "default", size);
-        if (size < 2)
-            continue;
-        if (whole.size() + 1 <= static_cast<std::size_t>(size))
-            CHECK(got == whole);
-        else
-            CHECK(got.size() == static_cast<std::size_t>(size) - 2 &&
-                  got == std::string_view(whole).substr(0, got.size()));
-    }
+    for (int size : sizes)
+        checkListRead(read(text, section, nullptr, "default", size), whole, size);
 }
 
 UINT expectedNumber(std::string_view value)
@@ -460,14 +438,6 @@ void change(Chain& c, const std::string& section, const char* key, const char* v
         const std::size_t whole = std::strlen(value) + 1;
         CHECK(read(c.text(), section.c_str(), key, "\x01", static_cast<int>(whole)) == value);
     }
-}
-
-std::string decoded(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = c == '\x01' ? '\n' : c == '\x02' ? '\r' : c == '\x03' ? '=' : c;
-    return out;
 }
 
 // A key name that the section does not have yet.
