@@ -180,9 +180,10 @@ std::string applyChange(const ProfileText& text, std::string_view section, const
     return out;
 }
 
-// Names, each with its NUL, then one more NUL; when they do not fit, cut and still ending
-// in two NULs, the result then being size - 2.
-int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
+// The names nameAt(0) to nameAt(count - 1), each with its NUL, then one more NUL; when they
+// do not fit, cut and still ending in two NULs, the result then being size - 2. Empty names
+// are left out.
+template <typename NameAt> int copyList(std::size_t count, NameAt nameAt, LPSTR buffer, int size)
 {
     const std::size_t room = static_cast<std::size_t>(size);
     if (room < 2) {
@@ -190,7 +191,8 @@ int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
         return 0;
     }
     std::size_t used = 0;
-    for (std::string_view name : names) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = nameAt(i);
         if (name.empty())
             continue;
         if (used + name.size() + 2 > room) {
@@ -213,11 +215,24 @@ int copyList(const std::vector<std::string_view>& names, LPSTR buffer, int size)
     return static_cast<int>(used);
 }
 
+// FNV-1a over the name's letters folded, then the owner mixed in.
+std::size_t nameHash(std::size_t owner, std::string_view name)
+{
+    std::size_t h = 14695981039346656037ull;
+    for (char c : name)
+        h = (h ^ up(c)) * 1099511628211ull;
+    return (h ^ (owner + 1)) * 0x9E3779B97F4A7C15ull;
+}
+
 } // namespace
 
-std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
+namespace
 {
-    std::vector<ProfileLine> lines;
+
+// The lines of bytes into lines, which keeps its buffer.
+void parseLines(std::string_view bytes, std::vector<ProfileLine>& lines)
+{
+    lines.clear();
     const std::size_t size = bytes.size();
     NextByte cr{'\r'}, lf{'\n'}, nul{'\0'};
     std::size_t pos = 0;
@@ -280,6 +295,14 @@ std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
             line.valueBegin = line.valueEnd = line.begin;
         lines.push_back(line);
     }
+}
+
+} // namespace
+
+std::vector<ProfileLine> ProfileParseLines(std::string_view bytes)
+{
+    std::vector<ProfileLine> lines;
+    parseLines(bytes, lines);
     return lines;
 }
 
@@ -320,26 +343,13 @@ bool ProfileValidValue(std::string_view value)
     return !hasLineBreak(value);
 }
 
-std::size_t ProfileText::NameHash::operator()(std::string_view name) const
-{
-    std::size_t h = 14695981039346656037ull;
-    for (char c : name)
-        h = (h ^ up(c)) * 1099511628211ull;
-    return h;
-}
-
-bool ProfileText::NameEqual::operator()(std::string_view a, std::string_view b) const
-{
-    return ProfileNamesMatch(a, b);
-}
-
 void ProfileText::assign(std::string bytes)
 {
     bytes_ = std::move(bytes);
-    lines_ = ProfileParseLines(bytes_);
+    parseLines(bytes_, lines_);
     indexed_ = false;
     sections_.clear();
-    sectionIndex_.clear();
+    keyLines_.clear();
 }
 
 std::string_view ProfileText::name(const ProfileLine& line) const
@@ -358,11 +368,30 @@ const std::vector<ProfileText::Section>& ProfileText::sections()
     return sections_;
 }
 
+std::string_view ProfileText::slotName(const Slot& slot) const
+{
+    return name(
+        lines_[slot.owner == std::string_view::npos ? sections_[slot.target].header : slot.target]);
+}
+
+ProfileText::Slot& ProfileText::slotFor(std::size_t owner, std::string_view name, std::size_t hash)
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.target == std::string_view::npos ||
+            (slot.hash == hash && slot.owner == owner && ProfileNamesMatch(slotName(slot), name)))
+            return slot;
+    }
+}
+
 const ProfileText::Section* ProfileText::findSection(std::string_view section)
 {
     index();
-    auto it = sectionIndex_.find(ProfileTrimmed(section));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    const std::string_view name = ProfileTrimmed(section);
+    const Slot& slot =
+        slotFor(std::string_view::npos, name, nameHash(std::string_view::npos, name));
+    return slot.target == std::string_view::npos ? nullptr : &sections_[slot.target];
 }
 
 const ProfileLine* ProfileText::findKey(std::string_view section, std::string_view key)
@@ -370,8 +399,10 @@ const ProfileLine* ProfileText::findKey(std::string_view section, std::string_vi
     const Section* s = findSection(section);
     if (!s)
         return nullptr;
-    auto it = s->keys.find(ProfileTrimmed(key));
-    return it == s->keys.end() ? nullptr : &lines_[it->second];
+    const std::size_t owner = static_cast<std::size_t>(s - sections_.data());
+    const std::string_view name = ProfileTrimmed(key);
+    const Slot& slot = slotFor(owner, name, nameHash(owner, name));
+    return slot.target == std::string_view::npos ? nullptr : &lines_[slot.target];
 }
 
 // Writes scan the lines instead, so the index is built only when a read asks for it.
@@ -380,19 +411,45 @@ void ProfileText::index()
     if (indexed_)
         return;
     indexed_ = true;
-    Section* current = nullptr;
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t names = 0;
+    for (const ProfileLine& line : lines_)
+        names += line.kind == ProfileLine::Kind::Section || line.kind == ProfileLine::Kind::Key;
+    std::size_t count = 16;
+    while (count < 2 * names)
+        count *= 2;
+    slots_.assign(count, Slot{0, none, none});
+
+    // Where each section's keys begin in keyLines_; the spans are made once it stops growing.
+    keysBegin_.clear();
+    std::size_t current = none;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ProfileLine& line = lines_[i];
         if (line.kind == ProfileLine::Kind::Section) {
-            current = nullptr;
-            if (sectionIndex_.emplace(name(line), sections_.size()).second) {
-                current = &sections_.emplace_back();
-                current->header = i;
+            current = none;
+            const std::string_view n = name(line);
+            const std::size_t hash = nameHash(none, n);
+            Slot& slot = slotFor(none, n, hash);
+            if (slot.target == none) {
+                current = sections_.size();
+                slot = Slot{hash, none, current};
+                sections_.push_back(Section{i, {}});
+                keysBegin_.push_back(keyLines_.size());
             }
-        } else if (line.kind == ProfileLine::Kind::Key && current) {
-            if (current->keys.emplace(name(line), i).second)
-                current->keyOrder.push_back(i);
+        } else if (line.kind == ProfileLine::Kind::Key && current != none) {
+            const std::string_view n = name(line);
+            const std::size_t hash = nameHash(current, n);
+            Slot& slot = slotFor(current, n, hash);
+            if (slot.target == none) {
+                slot = Slot{hash, current, i};
+                keyLines_.push_back(i);
+            }
         }
+    }
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const std::size_t end = s + 1 < sections_.size() ? keysBegin_[s + 1] : keyLines_.size();
+        sections_[s].keyOrder =
+            std::span<const std::size_t>(keyLines_).subspan(keysBegin_[s], end - keysBegin_[s]);
     }
 }
 
@@ -402,17 +459,18 @@ int ProfileTextRead(ProfileText& text, LPCSTR section, LPCSTR key, LPCSTR defaul
     if (size <= 0 || !buffer)
         return 0;
     if (!section || !key) {
-        std::vector<std::string_view> names;
         if (!section) {
-            names.reserve(text.sections().size());
-            for (const ProfileText::Section& s : text.sections())
-                names.push_back(text.name(text.lines()[s.header]));
-        } else if (const ProfileText::Section* s = text.findSection(section)) {
-            names.reserve(s->keyOrder.size());
-            for (std::size_t line : s->keyOrder)
-                names.push_back(text.name(text.lines()[line]));
+            const std::vector<ProfileText::Section>& sections = text.sections();
+            return copyList(
+                sections.size(),
+                [&](std::size_t i) { return text.name(text.lines()[sections[i].header]); }, buffer,
+                size);
         }
-        return copyList(names, buffer, size);
+        const ProfileText::Section* s = text.findSection(section);
+        const std::span<const std::size_t> keys = s ? s->keyOrder : std::span<const std::size_t>();
+        return copyList(
+            keys.size(), [&](std::size_t i) { return text.name(text.lines()[keys[i]]); }, buffer,
+            size);
     }
     std::string_view found = defaultValue ? defaultValue : "";
     if (const ProfileLine* line = text.findKey(section, key))

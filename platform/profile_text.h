@@ -43,9 +43,9 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The lines cover the input without gaps: the first begins at 0, each `next` is the following
@@ -78,18 +78,9 @@ bool ProfileValidValue(std::string_view value);
 class ProfileText
 {
   public:
-    struct NameHash {
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct NameEqual {
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    // Names as they stand in the bytes, to the line that has them.
-    using NameMap = std::unordered_map<std::string_view, std::size_t, NameHash, NameEqual>;
     struct Section {
-        std::size_t header = 0;            // the line of "[name]"
-        std::vector<std::size_t> keyOrder; // the lines of its keys, first of each name
-        NameMap keys;
+        std::size_t header = 0;                // the line of "[name]"
+        std::span<const std::size_t> keyOrder; // the lines of its keys, first of each name
     };
 
     ProfileText() = default;
@@ -98,6 +89,8 @@ class ProfileText
     ProfileText(const ProfileText&) = delete;
     ProfileText& operator=(const ProfileText&) = delete;
 
+    // The buffers of the text before are used again, so that a text assigned over and over
+    // allocates nothing once they are large enough.
     void assign(std::string bytes);
     const std::string& bytes() const { return bytes_; }
     const std::vector<ProfileLine>& lines() const { return lines_; }
@@ -109,13 +102,26 @@ class ProfileText
     const ProfileLine* findKey(std::string_view section, std::string_view key);
 
   private:
+    // One table for every name: a section's under no owner, a key's under its section's
+    // number. Open addressing; a slot is free while its target is npos.
+    struct Slot {
+        std::size_t hash;
+        std::size_t owner;  // npos for a section, else the number of the key's section
+        std::size_t target; // a section: its number; a key: its line
+    };
     void index();
+    std::string_view slotName(const Slot& slot) const;
+    // The slot of the name (trimmed) under owner: the one that has it, or the free one where
+    // it would go.
+    Slot& slotFor(std::size_t owner, std::string_view name, std::size_t hash);
 
     std::string bytes_;
     std::vector<ProfileLine> lines_;
     bool indexed_ = false;
     std::vector<Section> sections_;
-    NameMap sectionIndex_;
+    std::vector<std::size_t> keyLines_;  // every section's keyOrder, one after the other
+    std::vector<std::size_t> keysBegin_; // while indexing: where each section's keys begin
+    std::vector<Slot> slots_;            // a power of two of them, at most half in use
 };
 
 int ProfileTextRead(ProfileText& text, LPCSTR section, LPCSTR key, LPCSTR defaultValue,

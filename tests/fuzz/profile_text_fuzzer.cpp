@@ -58,8 +58,8 @@ struct Model {
 
     std::string_view bytes;             // the text's
     std::span<const ProfileLine> lines; // the text's
-    std::string folded;
-    std::vector<Section> sections; // first of each name, in file order
+    std::string folded;                 // the names' bytes folded, where they stand in bytes
+    std::vector<Section> sections;      // first of each name, in file order
     std::vector<std::size_t> keyLines;
     std::vector<Entry> entries; // one for each line of keyLines, in its order
 
@@ -151,9 +151,12 @@ void build(Model& m, const ProfileText& text)
                 static_cast<char>(AnsiToUpper(static_cast<unsigned char>(i)));
         return table;
     }();
+    // Only the names are compared, so only their bytes are folded; the rest of folded is
+    // whatever an earlier text left there.
     m.folded.resize(m.bytes.size());
-    for (std::size_t i = 0; i < m.bytes.size(); ++i)
-        m.folded[i] = upper[static_cast<unsigned char>(m.bytes[i])];
+    for (const ProfileLine& line : m.lines)
+        for (std::size_t i = line.nameBegin; i < line.nameEnd; ++i)
+            m.folded[i] = upper[static_cast<unsigned char>(m.bytes[i])];
     m.sections.clear();
     m.keyLines.clear();
     m.entries.clear();
