@@ -338,12 +338,21 @@ int sendPhase(AtExchange& exchange, const ExchangeScript& script)
     return 0;
 }
 
+} // namespace
+
+bool profileLineAllowsEib(LPCSTR line)
+{
+    return std::strstr(line, "EIB") != nullptr && std::strstr(line, "disa") == nullptr;
+}
+
+namespace
+{
+
 int checkPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
     if (script.judgeProfileLine != nullptr)
         return script.judgeProfileLine(dialog, exchange);
-    if (std::strstr(exchange.lineBuffer, "EIB") != nullptr &&
-        std::strstr(exchange.lineBuffer, "disa") == nullptr)
+    if (profileLineAllowsEib(exchange.lineBuffer))
         return script.onEibAllowed(dialog, exchange);
     endExchange(dialog, exchange, EibNotAllowed);
     return 1;

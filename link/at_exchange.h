@@ -130,6 +130,8 @@ BOOL endOnButton(HWND dialog, WPARAM id);
 void endOnDestroy(HWND dialog);
 
 bool isDialling(const AtExchange& exchange);
+// Whether the S96 line of the listing says the adapter allows the EIB protocol.
+bool profileLineAllowsEib(LPCSTR line);
 // Every end of a running exchange comes here: the record takes the kind and the end text,
 // and the dialog shows what the record says (text, button, gauge); the port is closed at once
 // where the kind says so.

@@ -185,8 +185,7 @@ int judgeHolding(HWND dialog, AtExchange& exchange)
     EibHolding expected;
     expectForCurrentSet(expected);
     held.msnKnown = listedMsn(CurrentOutcome.listing, held.msn, sizeof held.msn);
-    bool eibAllowed = std::strstr(exchange.lineBuffer, "EIB") != nullptr &&
-                      std::strstr(exchange.lineBuffer, "disa") == nullptr;
+    bool eibAllowed = profileLineAllowsEib(exchange.lineBuffer);
     char differences[512] = "";
     int count = describeDifferences(expected, held, eibAllowed, differences, sizeof differences);
     char text[512] = "";

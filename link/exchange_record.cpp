@@ -20,6 +20,9 @@ const char SpeedMissingText[] = "BAUD fehlt im Profil";
 const char PortAndSpeedMissingText[] = "COM und BAUD fehlen im Profil";
 const char PcSideName[] = "PC-Seite";
 const char EibSideName[] = "EIB-Seite";
+const char ConfigureActionName[] = "Konfiguration";
+const char CheckActionName[] = "Pr\xFC"
+                               "fung";
 
 ExchangeOutcome CurrentOutcome;
 ExchangeSettingsUsed CurrentSettingsUsed;
@@ -29,12 +32,6 @@ namespace
 
 bool recordOpen = false;
 bool endToTell = false; // settled, and the observers not yet told
-
-std::int64_t wallClockMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // Adds text to a field, after a line feed when the field holds something already; what does
 // not fit is cut.
@@ -175,9 +172,20 @@ LPSTR describeOutcome(const ExchangeOutcome& outcome, LPSTR text, int size)
     return text;
 }
 
+std::int64_t wallClockMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 LPCSTR exchangeSideName(short side)
 {
     return side == PcSide ? PcSideName : EibSideName;
+}
+
+LPCSTR exchangeActionName(short action)
+{
+    return action == CheckAction ? CheckActionName : ConfigureActionName;
 }
 
 LPCSTR missingNumberText()

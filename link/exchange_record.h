@@ -6,6 +6,8 @@
 // ExchangeHost (the exchange log, the history) hear of its begin, its notes and its end.
 #pragma once
 
+#include <cstdint>
+
 #include "link/at_exchange.h"
 
 extern const char CancelledText[];
@@ -49,8 +51,13 @@ void recordDialLine(LPCSTR line);
 // showed none, what became of it ("abgebrochen", "nicht gestartet" and why). Copies at most
 // size-1 characters; returns text.
 LPSTR describeOutcome(const ExchangeOutcome& outcome, LPSTR text, int size);
+// The wall clock in milliseconds since 1970, as an outcome's start and end are kept.
+std::int64_t wallClockMilliseconds();
 // "PC-Seite" or "EIB-Seite".
 LPCSTR exchangeSideName(short side);
+// The word for what an exchange did, a configuration or a check, as the log, the history
+// and the protocol name it.
+LPCSTR exchangeActionName(short action);
 // Why an exchange cannot start although the port opened: the missing number, or nullptr.
 LPCSTR missingNumberText();
 // What of the port is missing from the profile, or nullptr when both name and speed are set.

@@ -341,8 +341,19 @@ void removeRegion(PlatformWindow* window, Region* region)
     all.erase(all.begin() + (region - all.data()));
 }
 
+// An accessible object without children of its own: a painted region, an announcement.
+class LeafInterface : public QAccessibleInterface
+{
+  public:
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+};
+
 // One button or text a class window paints itself.
-class RegionInterface : public QAccessibleInterface, public QAccessibleActionInterface
+class RegionInterface : public LeafInterface, public QAccessibleActionInterface
 {
   public:
     RegionInterface(PlatformWindow* window, int id, bool button)
@@ -362,11 +373,6 @@ class RegionInterface : public QAccessibleInterface, public QAccessibleActionInt
         QWidget* client = clientOf(window_);
         return client ? QAccessible::queryAccessibleInterface(client) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -479,7 +485,7 @@ std::map<const PlatformWindow*, Announcer>& announcers()
 // says it without the window's name before it. Each announcement is a notification of its
 // own, with its own text: a reader that lags behind reads each as it was said, not the newest
 // text for all of them. The tree shows the latest; the few before it stay to be read.
-class NotificationInterface : public QAccessibleInterface
+class NotificationInterface : public LeafInterface
 {
   public:
     explicit NotificationInterface(const QString& text) : text_(text) {}
@@ -491,11 +497,6 @@ class NotificationInterface : public QAccessibleInterface
     {
         return QAccessible::queryAccessibleInterface(qApp);
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text kind) const override
     {
         return kind == QAccessible::Name ? text_ : QString();

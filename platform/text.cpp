@@ -67,43 +67,13 @@ std::string Utf8ToAnsi(const std::string& text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out += '?';
-            lost = true;
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            lost = true;
-            ++i;
-            continue;
-        }
-        int ansi = ansiFromCodePoint(cp);
+        unsigned long cp = 0;
+        const int length = Utf8Decode(text, i, &cp);
+        // A byte that begins no character stands for one lost character.
+        const int ansi = length > 0 ? AnsiFromCodePoint(cp) : -1;
         out += ansi < 0 ? '?' : static_cast<char>(ansi);
         lost = lost || ansi < 0;
-        i += 1 + extra;
+        i += length > 0 ? static_cast<std::size_t>(length) : 1;
     }
     if (lost)
         ++losses;

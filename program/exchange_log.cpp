@@ -39,8 +39,6 @@ const char openingText[] = "\xF6"
 const char renamingText[] = "umbenennen";
 const char writingText[] = "schreiben";
 const char makingFoldersText[] = "Ordner anlegen";
-const char checkSuffix[] = " (Pr\xFC"
-                           "fung)";
 
 constexpr long rotateBytes = 1 << 20;
 // A stream without line ends is cut into lines of this many bytes.
@@ -327,8 +325,10 @@ void beginExchangeLog(const ExchangeOutcome& outcome, const ExchangeSettingsUsed
     SetCommTap(tapPort);
     writeLine(stamp(std::chrono::system_clock::now(), true) +
               " === revuvodi " REVUVODI_VERSION ", " + programText(exchangeSideName(outcome.side)) +
-              (outcome.action == CheckAction ? programText(checkSuffix) : std::string()) + ", " +
-              portPart(used) + ", " + speedPart(used));
+              (outcome.action == CheckAction
+                   ? " (" + programText(exchangeActionName(CheckAction)) + ")"
+                   : std::string()) +
+              ", " + portPart(used) + ", " + speedPart(used));
 }
 
 void noteExchangeLog(LPCSTR text)

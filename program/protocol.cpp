@@ -37,9 +37,6 @@ const char dialledLabel[] = "Gew\xE4hlte Nummer:";
 const char connectLabel[] = "Verbindung:";
 const char checkLabel[] = "Letzte Pr\xFC"
                           "fung:";
-const char configureWord[] = "Konfiguration";
-const char checkWord[] = "Pr\xFC"
-                         "fung";
 const char actionFormat[] = "%s am %s";
 const char portFormat[] = "%s (%s), %s Baud";
 const char notDoneText[] = "Noch nicht durchgef\xFChrt.";
@@ -380,8 +377,7 @@ void exchangeFields(Sheet& sheet, const ProtocolRow& row)
     const ExchangeSettingsUsed& used = row.used;
     char when[40];
     char text[700];
-    std::snprintf(text, sizeof text, actionFormat,
-                  outcome.action == CheckAction ? checkWord : configureWord,
+    std::snprintf(text, sizeof text, actionFormat, exchangeActionName(outcome.action),
                   formatWhen(outcome.startedAt, when, sizeof when));
     field(sheet, actionLabel, text);
     field(sheet, resultLabel, describeOutcome(outcome, text, sizeof text));
@@ -514,7 +510,7 @@ void listBlock(Sheet& sheet, const ProtocolInput& input)
         putText(sheet, sheet.smallFont, sheet.left + pixels(sheet, columns[1].at), sheet.y,
                 exchangeSideName(outcome.side));
         putText(sheet, sheet.smallFont, sheet.left + pixels(sheet, columns[2].at), sheet.y,
-                outcome.action == CheckAction ? checkWord : configureWord);
+                exchangeActionName(outcome.action));
         putText(sheet, sheet.smallFont, sheet.left + pixels(sheet, columns[3].at), sheet.y,
                 fieldText(input.rows[i].used.portName, port, sizeof port));
         eachLine(sheet, sheet.smallFont, result, resultWidth, [&](const char* text, int length) {

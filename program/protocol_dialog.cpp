@@ -17,6 +17,7 @@
 #include "resources/resource_ids.h"
 #include "settings/current_settings.h"
 #include "settings/parameter_sets.h"
+#include "settings/set_names.h"
 #include "ui/dialog_runners.h"
 
 namespace
@@ -40,7 +41,7 @@ using namespace ProtocolControls;
 void addName(std::vector<std::string>* names, const char* name)
 {
     for (const std::string& known : *names) {
-        if (AnsiCompareNoCase(known.c_str(), name) == 0)
+        if (sameSetName(known.c_str(), name) != 0)
             return;
     }
     names->push_back(name);
@@ -111,17 +112,25 @@ bool chosenSet(HWND dialog, char* name, int size)
     return false;
 }
 
+// The chosen set, when it has a protocol to print or save; false (and said) when none is
+// chosen or it has nothing recorded, before a print or file dialog asks anything.
+bool chosenProtocol(HWND dialog, char* name, int size)
+{
+    if (!chosenSet(dialog, name, size))
+        return false;
+    char reason[400];
+    if (protocolMissing(name, reason, sizeof reason) == 0)
+        return true;
+    sayWhy(dialog, reason);
+    return false;
+}
+
 void printChosen(HWND dialog)
 {
     char name[100];
-    if (!chosenSet(dialog, name, sizeof name))
+    if (!chosenProtocol(dialog, name, sizeof name))
         return;
     char reason[400];
-    // Nothing to print is said before the print dialog asks for a printer.
-    if (protocolMissing(name, reason, sizeof reason) != 0) {
-        sayWhy(dialog, reason);
-        return;
-    }
     PRINTDLG request{};
     request.lStructSize = sizeof request;
     request.hwndOwner = dialog;
@@ -146,13 +155,8 @@ void proposedFile(const char* name, char* file, int size)
 void saveChosen(HWND dialog)
 {
     char name[100];
-    if (!chosenSet(dialog, name, sizeof name))
+    if (!chosenProtocol(dialog, name, sizeof name))
         return;
-    char reason[400];
-    if (protocolMissing(name, reason, sizeof reason) != 0) {
-        sayWhy(dialog, reason);
-        return;
-    }
     char path[1024];
     proposedFile(name, path, sizeof path);
     OPENFILENAME request{};
@@ -166,6 +170,7 @@ void saveChosen(HWND dialog)
     request.lpstrDefExt = pdfExtension;
     if (!GetSaveFileName(&request))
         return;
+    char reason[400];
     if (writeSetProtocol(name, path, reason, sizeof reason) != 0)
         sayWhy(dialog, reason);
 }

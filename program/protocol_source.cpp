@@ -2,10 +2,10 @@
 // A set's protocol from the history: its rows, and the reasons a protocol cannot be made.
 #include "program/protocol_source.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "link/exchange_record.h"
 #include "platform/text.h"
 #include "program/history/history.h"
 #include "settings/parameter_sets.h"
@@ -30,13 +30,6 @@ const char* recordedName(const char* asked, const std::vector<ProtocolRow>& rows
 {
     const char* recorded = rows.back().used.setName;
     return recorded[0] != '\0' ? recorded : asked;
-}
-
-std::int64_t now()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 // The set's rows, or 2 with why there is no protocol to make.
@@ -87,7 +80,7 @@ int writeSetProtocol(const char* setName, const char* path, char* reason, int si
     if (rowsForProtocol(setName, &rows, reason, size) != 0)
         return 2;
     const ProtocolInput input{recordedName(setName, rows), rows.data(),
-                              static_cast<int>(rows.size()), now()};
+                              static_cast<int>(rows.size()), wallClockMilliseconds()};
     if (writeProtocolPdf(&input, path) != 0) {
         std::snprintf(reason, static_cast<std::size_t>(size), notWrittenFormat,
                       EscapeText(path, TEXT_ANSI).c_str());
@@ -102,7 +95,7 @@ int printSetProtocol(const char* setName, HDC dc, char* reason, int size)
     if (rowsForProtocol(setName, &rows, reason, size) != 0)
         return 2;
     const ProtocolInput input{recordedName(setName, rows), rows.data(),
-                              static_cast<int>(rows.size()), now()};
+                              static_cast<int>(rows.size()), wallClockMilliseconds()};
     if (printProtocol(dc, &input) != 0) {
         std::snprintf(reason, static_cast<std::size_t>(size), "%s", notPrintedText);
         return 2;

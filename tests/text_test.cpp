@@ -61,4 +61,31 @@ TEST(text, AnsiFromCodePointKnowsWindows1252)
         EXPECT_EQ(AnsiFromCodePoint(c.cp), c.ansi) << std::hex << c.cp;
 }
 
+// What cannot be read as a character becomes '?' and counts as a loss, however it was
+// malformed: an overlong NUL never reaches a profile or a field as a NUL byte.
+TEST(text, Utf8ToAnsiLosesOnlyWhatIsNoCharacterOfWindows1252)
+{
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::string ansi;
+        bool lost;
+    } cases[] = {
+        {"ASCII and umlauts", "K\xC3\xB6ln \xE2\x82\xAC", "K\xF6ln \x80", false},
+        {"a character Windows-1252 lacks", "\xD0\x96", "?", true},
+        {"overlong NUL",
+         "a\xC0\x80"
+         "b",
+         "a??b", true},
+        {"a surrogate", "\xED\xA0\x80", "???", true},
+        {"a lead byte at the end", "ok\xC3", "ok?", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned long before = Utf8ToAnsiLosses();
+        EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
+        EXPECT_EQ(Utf8ToAnsiLosses() - before, c.lost ? 1u : 0u);
+    }
+}
+
 } // namespace

@@ -23,19 +23,12 @@ const char sideHeading[] = "Seite";
 const char setHeading[] = "Konfiguration";
 const char portHeading[] = "Port";
 const char resultHeading[] = "Ergebnis";
-const char pcSideText[] = "PC-Seite";
-const char eibSideText[] = "EIB-Seite";
-const char checkSuffix[] = " (Pr\xFC"
-                           "fung)";
 const char noneText[] = "-";
 const char lineSeparator[] = " / ";
 const char csvHeader[] =
     "nr,beginn,ende,seite,aktion,ergebnis,konfiguration,port,geraet,baud,msn,rufnummer,"
     "vorwahl,teilnehmer,s27,s28,s59,s99,msn_aus,firmware,antwort_ati,registerbefehl,liste,"
     "s96_zeile,wahlzeile,endtext,detail";
-const char configureText[] = "Konfiguration";
-const char checkText[] = "Pr\xFC"
-                         "fung";
 const char absentFormat[] =
     "Noch kein Verlauf: bisher ist kein Austausch aufgezeichnet (%s gibt es noch nicht).";
 const char emptyText[] = "Im Verlauf ist noch kein Austausch aufgezeichnet.";
@@ -68,6 +61,8 @@ const char* const kindTexts[] = {
     "fung: nicht lesbar",
     "Schnittstelle nicht eingerichtet",
 };
+static_assert(sizeof kindTexts / sizeof kindTexts[0] == PortNotConfigured + 1,
+              "a word for every kind of outcome");
 
 // Local date and time of a moment in milliseconds since 1970; empty for 0.
 std::string localTime(std::int64_t milliseconds, const char* format)
@@ -84,7 +79,7 @@ std::string localTime(std::int64_t milliseconds, const char* format)
 
 const char* sideText(int side)
 {
-    return side == PcSide ? pcSideText : side == EibSide ? eibSideText : noneText;
+    return side == NoSide ? noneText : exchangeSideName(static_cast<short>(side));
 }
 
 // Each line break (CR LF, CR or LF) as " / ".
@@ -178,7 +173,7 @@ std::string historyTable(const HistoryRow* rows, int count)
         const HistoryRow& row = rows[i];
         std::string side = sideText(row.outcome.side);
         if (row.outcome.action == CheckAction)
-            side += checkSuffix;
+            side = side + " (" + exchangeActionName(CheckAction) + ")";
         cells.push_back({localTime(row.outcome.startedAt, "%Y-%m-%d"),
                          localTime(row.outcome.startedAt, "%H:%M:%S"), side,
                          shownName(row.used.setName), shownName(row.used.portName),
@@ -209,7 +204,7 @@ std::string historyCsv(const HistoryRow* rows, int count)
             localTime(outcome.startedAt, "%Y-%m-%d %H:%M:%S"),
             localTime(outcome.endedAt, "%Y-%m-%d %H:%M:%S"),
             outcome.side == NoSide ? "" : sideText(outcome.side),
-            outcome.action == CheckAction ? checkText : configureText,
+            exchangeActionName(outcome.action),
             outcomeKindText(outcome.kind),
             used.setName,
             used.portName,
