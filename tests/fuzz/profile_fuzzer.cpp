@@ -305,13 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     writeAndCheck(model, "FuzzSection", "FuzzKey", "fuzz value");
 
-    const std::size_t lastBreak = bytes.find_last_of("\r\n");
-    std::string_view last = bytes.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1);
-    last = last.substr(0, last.find('\0'));
-    const std::size_t equals = last.find('=');
-    const std::string key = decoded(last.substr(0, equals));
-    const std::string value =
-        equals == std::string_view::npos ? "" : decoded(last.substr(equals + 1));
+    const auto [key, value] = lastLineWrite(bytes);
     const std::string section = model.sectionOrder.empty() ? "FuzzSection" : model.sectionOrder[0];
     writeAndCheck(model, section, key, value);
 
