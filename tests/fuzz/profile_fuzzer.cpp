@@ -128,17 +128,13 @@ std::string fileBytes()
 
 // GetProfileString into a buffer of `size` with a guard behind it; checks the NULs that end
 // what it returns and that nothing is written past size.
-struct Read {
-    std::string text; // up to the result
-    int result;
-};
-Read readProfile(const char* section, const char* key, const char* defaultValue, int size)
+std::string readProfile(const char* section, const char* key, const char* defaultValue, int size)
 {
     std::vector<char> buffer;
     guardedBuffer(buffer, size);
     const int result = GetProfileString(section, key, defaultValue, buffer.data(), size);
     checkReadBuffer(buffer, size, result, section == nullptr || key == nullptr);
-    return {std::string(buffer.data(), static_cast<std::size_t>(result)), result};
+    return std::string(buffer.data(), static_cast<std::size_t>(result));
 }
 
 std::string joinedList(const std::vector<std::string>& names)
@@ -157,7 +153,7 @@ void checkList(const char* section, const std::vector<std::string>& names,
 {
     const std::string whole = joinedList(names);
     for (int size : sizes)
-        checkListRead(readProfile(section, nullptr, "default", size).text, whole, size);
+        checkListRead(readProfile(section, nullptr, "default", size), whole, size);
 }
 
 // Every key of the section reads its value, whole and cut; GetProfileInt agrees with it.
@@ -171,8 +167,8 @@ void checkSection(const Section& section, const std::vector<int>& sizes)
             break;
         const std::string& value = section.values.at(fold(key));
         for (int size : sizes) {
-            Read read = readProfile(name, key.c_str(), "\x01", size);
-            CHECK(read.text == value.substr(0, static_cast<std::size_t>(size) - 1));
+            CHECK(readProfile(name, key.c_str(), "\x01", size) ==
+                  value.substr(0, static_cast<std::size_t>(size) - 1));
         }
         std::size_t digits = 0;
         while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9')
@@ -184,7 +180,7 @@ void checkSection(const Section& section, const std::vector<int>& sizes)
             CHECK(number == std::strtoul(value.substr(0, digits).c_str(), nullptr, 10));
     }
     if (section.values.count(fold("\x01missing")) == 0) {
-        CHECK(readProfile(name, "\x01missing", "fallback", 64).text == "fallback");
+        CHECK(readProfile(name, "\x01missing", "fallback", 64) == "fallback");
         CHECK(GetProfileInt(name, "\x01missing", 4711) == 4711);
     }
 }
@@ -229,7 +225,7 @@ void writeAndCheck(Model& model, const std::string& section, const std::string& 
         Section& changed = model.sections[fold(trimmed(section))];
         changed.values[fold(trimmed(key))] = value;
         const int size = static_cast<int>(value.size()) + 1;
-        CHECK(readProfile(section.c_str(), key.c_str(), "\x01", size).text == value);
+        CHECK(readProfile(section.c_str(), key.c_str(), "\x01", size) == value);
     }
     CHECK(after == model);
     checkLineCount(model, after, change);
@@ -246,7 +242,7 @@ void deleteAndCheck(Model& model, const std::string& section, const char* key)
             change = Lines::Fewer;
             model.sections[fold(trimmed(section))].values.erase(fold(trimmed(key)));
         }
-        CHECK(readProfile(section.c_str(), key, "gone", 16).text == "gone");
+        CHECK(readProfile(section.c_str(), key, "gone", 16) == "gone");
     } else {
         if (model.find(section)) {
             change = Lines::Fewer;
@@ -299,19 +295,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < model.sectionOrder.size() && i < 3; ++i)
         checkSection(*model.find(model.sectionOrder[i]), sizes);
     if (!model.find("\x01missing")) {
-        CHECK(readProfile("\x01missing", "key", "fallback", 64).text == "fallback");
+        CHECK(readProfile("\x01missing", "key", "fallback", 64) == "fallback");
         checkList("\x01missing", {}, {2, 16});
     }
 
     writeAndCheck(model, "FuzzSection", "FuzzKey", "fuzz value");
 
-    const std::size_t lastBreak = bytes.find_last_of("\r\n");
-    std::string_view last = bytes.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1);
-    last = last.substr(0, last.find('\0'));
-    const std::size_t equals = last.find('=');
-    const std::string key = decoded(last.substr(0, equals));
-    const std::string value =
-        equals == std::string_view::npos ? "" : decoded(last.substr(equals + 1));
+    const auto [key, value] = lastLineWrite(bytes);
     const std::string section = model.sectionOrder.empty() ? "FuzzSection" : model.sectionOrder[0];
     writeAndCheck(model, section, key, value);
 

@@ -2,7 +2,7 @@
 // What a profile read must leave in its buffer, said once for the two profile fuzzers: the
 // buffer has guard bytes behind the size the read is given, none of which it may write; what
 // it returns ends in the NULs it must; a list read whole is every name, cut it is its
-// beginning. And the escapes by which an input spells the bytes a name or value must not hold.
+// beginning. And the key and value that an input's last line gives to write.
 #pragma once
 
 #include "fuzz_check.h"
@@ -63,6 +63,23 @@ inline std::string decoded(std::string_view text)
     for (char& c : out)
         c = c == '\x01' ? '\n' : c == '\x02' ? '\r' : c == '\x03' ? '=' : c;
     return out;
+}
+
+struct KeyAndValue {
+    std::string key;
+    std::string value;
+};
+
+// The key and value of the input's last line, up to a NUL: the part before its first '=' is
+// the key, the rest the value (none without '=').
+inline KeyAndValue lastLineWrite(std::string_view bytes)
+{
+    const std::size_t lastBreak = bytes.find_last_of("\r\n");
+    std::string_view last = bytes.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1);
+    last = last.substr(0, last.find('\0'));
+    const std::size_t equals = last.find('=');
+    return {decoded(last.substr(0, equals)),
+            equals == std::string_view::npos ? "" : decoded(last.substr(equals + 1))};
 }
 
 } // namespace profile_check

@@ -471,13 +471,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The value to write: the first line up to a NUL or line break.
     const std::string value(bytes.substr(0, bytes.find_first_of(std::string_view("\0\r\n", 3))));
     // The key and value of the last line, which may be refused.
-    const std::size_t lastBreak = bytes.find_last_of("\r\n");
-    std::string_view last = bytes.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1);
-    last = last.substr(0, last.find('\0'));
-    const std::size_t equals = last.find('=');
-    const std::string lastKey = decoded(last.substr(0, equals));
-    const std::string lastValue =
-        equals == std::string_view::npos ? "" : decoded(last.substr(equals + 1));
+    const auto [lastKey, lastValue] = lastLineWrite(bytes);
 
     // Two writes are always refused, and change nothing.
     change(c, "[refused", "k", "v");
