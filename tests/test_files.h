@@ -95,14 +95,21 @@ struct PathSeen {
     bool operator==(const PathSeen&) const = default;
 };
 
+// The address of a Unix socket at the path (cut to what the address holds).
+inline sockaddr_un unixSocketAddress(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+}
+
 // A Unix socket bound at the path (and closed again: the socket file stays); false when it
 // could not be made.
 inline bool bindSocketAt(const std::string& path)
 {
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    sockaddr_un address = unixSocketAddress(path);
     bool ok = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(s);
     return ok;
