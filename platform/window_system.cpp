@@ -176,8 +176,10 @@ void platformChooseWindowSystem(int argc, char** argv)
         const bool wayland =
             set("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland");
         const char* choice = nullptr;
+        // X11 where the session offers it, so that the window's place is kept; Wayland when
+        // its display does not answer (a DISPLAY left over from another session).
         if (wayland)
-            choice = set("DISPLAY") ? "xcb" : "wayland";
+            choice = set("DISPLAY") ? "xcb;wayland" : "wayland";
         if (choice != nullptr) {
             setenv("QT_QPA_PLATFORM", choice, 1);
             state.asked = QString::fromLatin1(choice);

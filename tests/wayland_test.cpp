@@ -275,6 +275,39 @@ TEST_F(Desktop, UnderWestonTheWindowShowsEndsOnSigtermAndKeepsItsStoredPlace)
         << "Wayland does not tell a window's place: the stored one stays";
 }
 
+// A DISPLAY that does not answer, left over from another session, does not keep the window
+// from opening on the Wayland session that is there.
+TEST_F(Desktop, WhereTheX11DisplayDoesNotAnswerTheWindowOpensOnWayland)
+{
+    HeadlessWeston weston;
+    ASSERT_TRUE(weston.start(runtime, output("weston.log")))
+        << "weston did not come up:\n"
+        << readAll(output("weston.log")) << readAll(output("weston.log.out"));
+
+    Environment session = {{"WAYLAND_DISPLAY", weston.socket.c_str()},
+                           {"DISPLAY", ":revuvodi-none"}};
+#ifdef __SANITIZE_ADDRESS__
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer =
+        std::string(inherited ? inherited : "") + ":fast_unwind_on_malloc=0";
+    session["ASAN_OPTIONS"] = sanitizer.c_str();
+#endif
+    Child program;
+    program.start({buildDir() + "/" + Program}, desktop(session), output("program.out"),
+                  scratch.path);
+    const bool appeared = waitFor(
+        [&] {
+            return program.ended() || longestFaceRun(screenshot(runtime, weston.socket)) >= 150;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(appeared && program.pid > 0) << "no window; the program said:\n"
+                                             << readAll(output("program.out"));
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.waitForEnd(std::chrono::seconds(30)), 0) << readAll(output("program.out"));
+    EXPECT_EQ(readAll(output("program.out")).find("die Anzeige antwortet nicht"), std::string::npos)
+        << readAll(output("program.out"));
+}
+
 struct ChoiceCase {
     const char* what;
     Environment environment;
