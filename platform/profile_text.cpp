@@ -215,13 +215,15 @@ template <typename NameAt> int copyList(std::size_t count, NameAt nameAt, LPSTR 
     return static_cast<int>(used);
 }
 
-// FNV-1a over the name's letters folded, then the owner mixed in.
+// FNV-1a over the name's letters folded, then the owner mixed in so that one key name in many
+// sections spreads over the table's low bits too.
 std::size_t nameHash(std::size_t owner, std::string_view name)
 {
     std::size_t h = 14695981039346656037ull;
     for (char c : name)
         h = (h ^ up(c)) * 1099511628211ull;
-    return (h ^ (owner + 1)) * 0x9E3779B97F4A7C15ull;
+    h ^= (owner + 1) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
 }
 
 } // namespace
@@ -420,8 +422,8 @@ void ProfileText::index()
         count *= 2;
     slots_.assign(count, Slot{0, none, none});
 
-    // Where each section's keys begin in keyLines_; the spans are made once it stops growing.
-    keysBegin_.clear();
+    // Room for every key, so that the sections' spans into it stay where they point.
+    keyLines_.reserve(names);
     std::size_t current = none;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ProfileLine& line = lines_[i];
@@ -433,8 +435,7 @@ void ProfileText::index()
             if (slot.target == none) {
                 current = sections_.size();
                 slot = Slot{hash, none, current};
-                sections_.push_back(Section{i, {}});
-                keysBegin_.push_back(keyLines_.size());
+                sections_.push_back(Section{i, {keyLines_.data() + keyLines_.size(), 0}});
             }
         } else if (line.kind == ProfileLine::Kind::Key && current != none) {
             const std::string_view n = name(line);
@@ -443,13 +444,10 @@ void ProfileText::index()
             if (slot.target == none) {
                 slot = Slot{hash, current, i};
                 keyLines_.push_back(i);
+                std::span<const std::size_t>& keys = sections_[current].keyOrder;
+                keys = {keys.data(), keys.size() + 1};
             }
         }
-    }
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        const std::size_t end = s + 1 < sections_.size() ? keysBegin_[s + 1] : keyLines_.size();
-        sections_[s].keyOrder =
-            std::span<const std::size_t>(keyLines_).subspan(keysBegin_[s], end - keysBegin_[s]);
     }
 }
 

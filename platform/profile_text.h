@@ -119,9 +119,8 @@ class ProfileText
     std::vector<ProfileLine> lines_;
     bool indexed_ = false;
     std::vector<Section> sections_;
-    std::vector<std::size_t> keyLines_;  // every section's keyOrder, one after the other
-    std::vector<std::size_t> keysBegin_; // while indexing: where each section's keys begin
-    std::vector<Slot> slots_;            // a power of two of them, at most half in use
+    std::vector<std::size_t> keyLines_; // every section's keyOrder, one after the other
+    std::vector<Slot> slots_;           // a power of two of them, at most half in use
 };
 
 int ProfileTextRead(ProfileText& text, LPCSTR section, LPCSTR key, LPCSTR defaultValue,
