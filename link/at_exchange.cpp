@@ -197,8 +197,9 @@ int resetPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 }
 
 // Reads until one line is complete or nothing more waits; takeReplyRead keeps the rules of a
-// line. Every read counts for the time-out. True when a line was completed.
-bool readLine(AtExchange& exchange)
+// line. Every read counts for the time-out. True when a line was completed; a script that
+// reads whole lines keeps a line that nothing more ends in this tick open for the next.
+bool readLine(AtExchange& exchange, const ExchangeScript& script)
 {
     static_assert(sizeof(AtExchange::lineBuffer) > LongestReplyLine);
     for (int reads = 1;; ++reads) {
@@ -210,6 +211,8 @@ bool readLine(AtExchange& exchange)
             ++exchange.idleTicks;
         if (count != 0)
             exchange.idleTicks = 0;
+        else if (script.readsWholeLines)
+            return false;
         short before = exchange.lineLength;
         if (takeReplyRead(exchange.lineBuffer, exchange.lineLength, reads, count, byte) ==
             ReadingEnds)
@@ -280,7 +283,7 @@ void endOnSilence(HWND dialog, AtExchange& exchange, const ExchangeScript& scrip
 // else the adapter sends; that line, read in the tick the limit passes, still counts.
 int readPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
 {
-    if (readLine(exchange))
+    if (readLine(exchange, script))
         learnFromLine(exchange, script);
     SetDlgItemText(dialog, ReplyField, exchange.lineBuffer);
     if (exchange.idleTicks > exchange.idleLimit) {
@@ -288,7 +291,8 @@ int readPhase(HWND dialog, AtExchange& exchange, const ExchangeScript& script)
         endOnSilence(dialog, exchange, script, deviceLost ? DeviceGone : kind);
         return 1;
     }
-    if (evaluateLine(dialog, exchange, script) != 0)
+    const bool lineOpen = script.readsWholeLines && exchange.lineLength != 0;
+    if (!lineOpen && evaluateLine(dialog, exchange, script) != 0)
         return 1;
     if (exchange.phase == ReadPhase && waitedTooLong()) {
         if (!deviceLost) {

@@ -95,6 +95,10 @@ struct ExchangeScript {
     // Ends an exchange whose adapter fell silent, or sent nothing that moves it on within the
     // host's overall limit (kind TimedOut, DialTimedOut, OverallTimeOut or DeviceGone).
     void (*endOnSilence)(HWND dialog, AtExchange& exchange, OutcomeKind kind);
+    // A line that a tick's reads end before its line end goes on in the next tick and is
+    // judged once whole, so that a value the adapter sends across two ticks reads whole.
+    // Otherwise each tick ends the line it read, as the exchanges that configure read.
+    bool readsWholeLines;
 };
 
 constexpr UINT ExchangeTimer = 1;

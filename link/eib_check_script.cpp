@@ -346,6 +346,6 @@ const ExchangeScript EibCheckScript = {
     EibSide,           prepareCheck,      CheckTitleText,    CheckStartText,
     nullptr,           nullptr,           takeCheckSettings, CheckAction,
     checkConversation, static_cast<int>(sizeof checkConversation / sizeof checkConversation[0]),
-    takeRegisterValue, judgeHolding,      endCheckOnSilence,
+    takeRegisterValue, judgeHolding,      endCheckOnSilence, true,
 };
 // clang-format on

@@ -74,8 +74,10 @@ void composeEibRegisterCommand(char* command, int size, const char* dialNumber, 
                   msnOff == 1 ? "" : subscriberPart(dialNumber), zeroPrefixMode);
 }
 
+// clang-format off
 const ExchangeScript EibSideScript = {
     EibSide,       prepareEibSide,  EibTitleText,    EibStartText,          composeEibSide,
     finishEibSide, takeEibSettings, ConfigureAction, ConfigureConversation, ConfigureTurnCount,
-    nullptr,       nullptr,         nullptr,
+    nullptr,       nullptr,         nullptr,         false,
 };
+// clang-format on

@@ -62,8 +62,10 @@ int endSelectionDigit(const char* localMsn)
     return std::strlen(localMsn) == 1 ? localMsn[0] - '0' : 0;
 }
 
+// clang-format off
 const ExchangeScript PcSideScript = {
     PcSide,        preparePcSide,  nullptr,         PcStartText,           composePcSide,
     startDialling, takePcSettings, ConfigureAction, ConfigureConversation, ConfigureTurnCount,
-    nullptr,       nullptr,        nullptr,
+    nullptr,       nullptr,        nullptr,         false,
 };
+// clang-format on

@@ -224,6 +224,44 @@ TEST_F(ExchangeTest, CheckSaysWhatCouldNotBeRead)
     }
 }
 
+// A reply whose bytes come over two ticks reads as one line: a register's three digits cut
+// after the first, the listing's MSN and S96 lines cut inside. Cut, the "0" would have been
+// taken as S96 and the "32" as S99.
+TEST_F(ExchangeTest, CheckReadsALineThatComesOverTwoTicksWhole)
+{
+    seedSet();
+    holds(adapter, Holds{});
+    adapter.replies["ATS96?"] = "";
+    adapter.replies["AT&V"] = "";
+    openEibCheck();
+    auto tickUntilAsked = [&](short step) {
+        for (int i = 0;
+             i < 2000 && !(eibCheckExchange.step == step && eibCheckExchange.phase == ReadPhase);
+             ++i)
+            tick();
+        ASSERT_EQ(eibCheckExchange.step, step);
+    };
+
+    tickUntilAsked(96);
+    adapter.device.feed("\r\n0");
+    rawTick(2); // the OK that ATS59? still had queued, then the cut value
+    EXPECT_EQ(text(ReplyField), "0") << "shown as it comes";
+    EXPECT_EQ(eibCheckExchange.step, 96) << "not taken before its line ends";
+    adapter.device.feed("32\r\n\r\nOK\r\n");
+
+    tickUntilAsked(100);
+    adapter.device.feed("\r\nAKTIVES PROFIL:\r\nE0 Q0 V1\r\nMS");
+    rawTick(4);
+    adapter.device.feed("N:345\r\nS27:000 S28:000 S59:002 S99:000\r\nS96:03");
+    rawTick(4);
+    adapter.device.feed("2 EIB-Protokoll erlaubt\r\n\r\nOK\r\n");
+    ASSERT_GT(runToEnd(), 0);
+
+    EXPECT_EQ(CurrentOutcome.kind, CheckMatches) << visible(text(StatusField));
+    EXPECT_STREQ(CurrentOutcome.detail, "gelesen: S27=0 S28=0 S59=2 S96=32 S99=0, MSN 345");
+    EXPECT_STREQ(CurrentOutcome.eibLine, allowedLine);
+}
+
 TEST_F(ExchangeTest, CheckOfAnAdapterThatGoes)
 {
     seedSet();
