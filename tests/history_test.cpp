@@ -294,6 +294,28 @@ TEST_F(HistoryTest, NewerFileIsRefusedSaidAndLeftUntouched)
     EXPECT_EQ(queryFile(path, "SELECT count(*) FROM exchange"), "1");
 }
 
+// A negative version is none this program wrote: the file is no history of its own, said as
+// such, and kept as it is.
+TEST_F(HistoryTest, FileWithANegativeVersionIsRefusedAndLeftUntouched)
+{
+    ASSERT_TRUE(runOnFile(path, "CREATE TABLE exchange (id INTEGER PRIMARY KEY, more TEXT);"
+                                "PRAGMA user_version = -1;"));
+    const PathSeen before = PathSeen::of(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(append(exchangeOf("A", EibSide, ConfigureAction, EibConfigured, 1000)),
+              HistoryFailed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(AnsiToUtf8("besch\xE4"
+                                   "digt oder keine Verlaufsdatei")),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(readHistory(nullptr).result, HistoryFailed);
+    HistoryRow row;
+    EXPECT_EQ(latestHistoryRow("A", EibSide, -1, &row), HistoryFailed);
+    EXPECT_EQ(PathSeen::of(path), before);
+    EXPECT_EQ(queryFile(path, "PRAGMA user_version"), "-1");
+}
+
 // How a history that cannot be written fails: a reason, said once however many rows are lost,
 // and again once a row was written in between.
 TEST_F(HistoryTest, HistoryThatCannotBeWrittenIsSaidOnce)

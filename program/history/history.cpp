@@ -234,6 +234,8 @@ void setTooNewProblem(int version)
     problem = text;
 }
 
+// The file's schema version; a negative one is no version this program ever wrote: the file
+// is taken as no history of its own.
 int readVersion(sqlite3* db, int* version)
 {
     sqlite3_stmt* statement = nullptr;
@@ -242,7 +244,7 @@ int readVersion(sqlite3* db, int* version)
         code = sqlite3_step(statement);
         if (code == SQLITE_ROW) {
             *version = sqlite3_column_int(statement, 0);
-            code = SQLITE_OK;
+            code = *version < 0 ? SQLITE_CORRUPT : SQLITE_OK;
         }
     }
     sqlite3_finalize(statement);
