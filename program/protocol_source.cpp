@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "program/history/history.h"
 #include "settings/parameter_sets.h"
+#include "settings/set_names.h"
 
 namespace
 {
@@ -16,6 +17,7 @@ namespace
 const char noSuchSetFormat[] = "Die Konfiguration \x84%s\x93 gibt es nicht.";
 const char noExchangeFormat[] =
     "F\xFCr die Konfiguration \x84%s\x93 ist noch kein Vorgang aufgezeichnet.";
+const char noNameText[] = "Bitte eine Konfiguration angeben.";
 const char notWrittenFormat[] = "Das Protokoll kann nicht nach %s geschrieben werden.";
 const char notPrintedText[] = "Das Protokoll konnte nicht gedruckt werden.";
 
@@ -32,10 +34,16 @@ const char* recordedName(const char* asked, const std::vector<ProtocolRow>& rows
     return recorded[0] != '\0' ? recorded : asked;
 }
 
-// The set's rows, or 2 with why there is no protocol to make.
+// The set's rows, or 2 with why there is no protocol to make. A name of nothing but blanks
+// names no set, though the history holds the exchanges run without one under it.
 int rowsForProtocol(const char* setName, std::vector<ProtocolRow>* rows, char* reason, int size)
 {
     const std::size_t width = static_cast<std::size_t>(size);
+    if (checkSetName(setName, 1) == SetNameEmpty) {
+        rows->clear();
+        std::snprintf(reason, width, "%s", noNameText);
+        return 2;
+    }
     const int count = protocolRowsOf(setName, rows);
     if (count < 0) {
         std::snprintf(reason, width, "%s", historyProblem());

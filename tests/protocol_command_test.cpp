@@ -49,6 +49,8 @@ TEST_F(ProtocolCommand, WritesThePdfWithoutADisplay)
 TEST_F(ProtocolCommand, SaysWhyNotWithStatusTwo)
 {
     const std::string pdf = folder + "/p.pdf";
+    recordExchange("", EibSide, TimedOut, ProtocolMorning + 3 * ProtocolMinute,
+                   "Trivo21 konnte nicht konfiguriert werden");
     struct Case {
         std::vector<std::string> arguments;
         const char* err; // UTF-8
@@ -56,6 +58,7 @@ TEST_F(ProtocolCommand, SaysWhyNotWithStatusTwo)
     const Case cases[] = {
         {{"--protocol", "Gibt es nicht", "--output", pdf},
          "revuvodi: Die Konfiguration „Gibt es nicht“ gibt es nicht.\n"},
+        {{"--protocol", " ", "--output", pdf}, "revuvodi: Bitte eine Konfiguration angeben.\n"},
         {{"--protocol", "Beispiel", "--output", pdf},
          "revuvodi: Für die Konfiguration „Beispiel“ ist noch kein Vorgang aufgezeichnet.\n"},
         {{"--protocol", "Schule Nord", "--output", folder + "/kein/Ordner/p.pdf"}, nullptr},
