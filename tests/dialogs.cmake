@@ -5,8 +5,6 @@ revuvodi_add_test(dialogs_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs
 revuvodi_add_test(commissioning_e2e_test PROGRAM SIM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commissioning_e2e_test.cpp
   LIBS test_support test_program_run Qt6::Core)
-# It runs the program itself for --history.
-add_dependencies(commissioning_e2e_test revuvodi)
 revuvodi_add_test(interface_tooltip_test PROGRAM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/interface_tooltip_test.cpp
   LIBS test_support Qt6::Widgets Qt6::Test)

@@ -8,7 +8,6 @@ revuvodi_add_test(exchange_e2e_test PROGRAM SIM SOURCES
 revuvodi_add_test(send_command_e2e_test PROGRAM SIM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/send_command_e2e_test.cpp
   LIBS test_support test_program_run revuvodi_version Qt6::Core)
-add_dependencies(send_command_e2e_test revuvodi)
 # The whole commissioning by keyboard alone.
 revuvodi_add_test(keyboard_e2e_test PROGRAM SIM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/keyboard_e2e_test.cpp
@@ -18,10 +17,8 @@ revuvodi_add_test(keyboard_e2e_test PROGRAM SIM SOURCES
 revuvodi_add_test(outcome_table_e2e_test PROGRAM SIM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/outcome_table_e2e_test.cpp
   LIBS test_support test_program_run Qt6::Core)
-add_dependencies(outcome_table_e2e_test revuvodi)
 # `revuvodi --check eib` against the simulator: a match after a configuration, a difference
 # after a change behind the program's back and a power cycle, and nothing written.
 revuvodi_add_test(check_e2e_test PROGRAM SIM SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/check_e2e_test.cpp
   LIBS test_support test_program_run Qt6::Core)
-add_dependencies(check_e2e_test revuvodi)

@@ -12,12 +12,6 @@ endif()
 # --map with devices that cannot be stored as typed, and a read-only profile.
 revuvodi_add_test(port_map_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_map_test.cpp
   LIBS test_program_run)
-if(TARGET revuvodi)
-  add_dependencies(port_map_test revuvodi)
-endif()
 # Names and paths with terminal controls and bytes that are no character, through every output.
 revuvodi_add_test(escaped_names_test PROGRAM SOURCES ${CMAKE_CURRENT_LIST_DIR}/escaped_names_test.cpp
   LIBS test_support test_program_run)
-if(TARGET revuvodi)
-  add_dependencies(escaped_names_test revuvodi)
-endif()

@@ -8,4 +8,3 @@ revuvodi_add_test(protocol_program_test PROGRAM
                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/protocol_command_test.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/protocol_dialog_test.cpp
                   LIBS test_support test_program_run Qt6::Test Qt6::Widgets)
-add_dependencies(protocol_program_test revuvodi)
