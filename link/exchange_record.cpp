@@ -180,7 +180,7 @@ std::int64_t wallClockMilliseconds()
 
 LPCSTR exchangeSideName(short side)
 {
-    return side == PcSide ? PcSideName : EibSideName;
+    return side == PcSide ? PcSideName : side == EibSide ? EibSideName : "-";
 }
 
 LPCSTR exchangeActionName(short action)

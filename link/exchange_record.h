@@ -53,7 +53,7 @@ void recordDialLine(LPCSTR line);
 LPSTR describeOutcome(const ExchangeOutcome& outcome, LPSTR text, int size);
 // The wall clock in milliseconds since 1970, as an outcome's start and end are kept.
 std::int64_t wallClockMilliseconds();
-// "PC-Seite" or "EIB-Seite".
+// "PC-Seite" or "EIB-Seite"; "-" for no side or one that a damaged record names.
 LPCSTR exchangeSideName(short side);
 // The word for what an exchange did, a configuration or a check, as the log, the history
 // and the protocol name it.

@@ -3,6 +3,7 @@
 // is nothing to show or the history cannot be read.
 #include "tests/history_fixture.h"
 
+#include "link/exchange_record.h"
 #include "program/history/history_print.h"
 
 #include <ctime>
@@ -123,6 +124,10 @@ TEST_F(HistoryPrintTest, KindsHaveTheirWords)
     EXPECT_STREQ(outcomeKindText(PortNotConfigured), "Schnittstelle nicht eingerichtet");
     EXPECT_STREQ(outcomeKindText(99), "-");
     EXPECT_STREQ(outcomeKindText(-1), "-");
+    EXPECT_STREQ(exchangeSideName(EibSide), "EIB-Seite");
+    EXPECT_STREQ(exchangeSideName(PcSide), "PC-Seite");
+    EXPECT_STREQ(exchangeSideName(NoSide), "-");
+    EXPECT_STREQ(exchangeSideName(3), "-") << "a damaged row's side is none of the two";
 }
 
 struct Printed {

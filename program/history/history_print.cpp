@@ -77,11 +77,6 @@ std::string localTime(std::int64_t milliseconds, const char* format)
     return text;
 }
 
-const char* sideText(int side)
-{
-    return side == NoSide ? noneText : exchangeSideName(static_cast<short>(side));
-}
-
 // Each line break (CR LF, CR or LF) as " / ".
 std::string oneLine(const char* text)
 {
@@ -171,7 +166,7 @@ std::string historyTable(const HistoryRow* rows, int count)
         {dateHeading, timeHeading, sideHeading, setHeading, portHeading, resultHeading});
     for (int i = 0; i < count; ++i) {
         const HistoryRow& row = rows[i];
-        std::string side = sideText(row.outcome.side);
+        std::string side = exchangeSideName(row.outcome.side);
         if (row.outcome.action == CheckAction)
             side = side + " (" + exchangeActionName(CheckAction) + ")";
         cells.push_back({localTime(row.outcome.startedAt, "%Y-%m-%d"),
@@ -203,7 +198,7 @@ std::string historyCsv(const HistoryRow* rows, int count)
             std::to_string(rows[i].id),
             localTime(outcome.startedAt, "%Y-%m-%d %H:%M:%S"),
             localTime(outcome.endedAt, "%Y-%m-%d %H:%M:%S"),
-            outcome.side == NoSide ? "" : sideText(outcome.side),
+            outcome.side == NoSide ? "" : exchangeSideName(outcome.side),
             exchangeActionName(outcome.action),
             outcomeKindText(outcome.kind),
             used.setName,
