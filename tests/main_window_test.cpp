@@ -422,6 +422,11 @@ TEST_F(MainWindowTest, RunMenuEndsWithTheCheckAndTheProtocolBelowASeparator)
         EXPECT_STREQ(item.text, expected[i].text);
         EXPECT_EQ(item.id, expected[i].id) << item.text;
     }
+    // The menu as the window loads it finds the protocol's item by its id.
+    HMENU loaded = LoadMenu(PlatformInstance(), "MyMenu");
+    char label[80];
+    ASSERT_GT(GetMenuString(loaded, IDM_PROTOCOL, label, sizeof label, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(label, "Pr&otokoll...");
 }
 
 // The check's item runs the check in the exchange dialog: the record says so, and the adapter

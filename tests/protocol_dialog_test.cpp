@@ -211,26 +211,4 @@ TEST_F(ProtocolDialog, SaysWhyThereIsNothingToPrintOrSave)
     EXPECT_FALSE(fs::exists(folder + "/nie.pdf"));
 }
 
-// The first menu keeps its items, ids and order; the protocol comes last, after a separator.
-TEST_F(ProtocolDialog, MenuItemComesLast)
-{
-    const MenuTemplate* menu = PlatformFindMenu("MyMenu");
-    ASSERT_NE(menu, nullptr);
-    ASSERT_GE(menu->itemCount, 1);
-    const MenuItemTemplate& run = menu->items[0];
-    const std::vector<UINT> partItems = {IDM_CONFIG,   IDM_PARAMS, IDM_SEND_PC,
-                                         IDM_SEND_EIB, 0,          IDM_EXIT};
-    ASSERT_GE(run.itemCount, static_cast<int>(partItems.size()) + 2);
-    for (std::size_t i = 0; i < partItems.size(); ++i) {
-        EXPECT_EQ(run.items[i].id, partItems[i]) << i;
-        EXPECT_EQ(run.items[i].text == nullptr, partItems[i] == 0) << "a separator at " << i;
-    }
-    EXPECT_EQ(run.items[partItems.size()].text, nullptr) << "a separator below them";
-    EXPECT_EQ(run.items[run.itemCount - 1].id, IDM_PROTOCOL) << "the protocol is last";
-    HMENU loaded = LoadMenu(PlatformInstance(), "MyMenu");
-    char label[80];
-    ASSERT_GT(GetMenuString(loaded, IDM_PROTOCOL, label, sizeof label, MF_BYCOMMAND), 0);
-    EXPECT_STREQ(label, "Pr&otokoll...");
-}
-
 } // namespace
