@@ -231,6 +231,9 @@ int longestFaceRun(const QImage& image)
     return longest;
 }
 
+// Chosen by QT_QPA_PLATFORM, or by the program itself where the X display that the session
+// names does not answer (a DISPLAY left over from another session): the window opens on
+// Wayland, ends on SIGTERM and keeps its stored place.
 TEST_F(Desktop, UnderWestonTheWindowShowsEndsOnSigtermAndKeepsItsStoredPlace)
 {
     HeadlessWeston weston;
@@ -238,74 +241,55 @@ TEST_F(Desktop, UnderWestonTheWindowShowsEndsOnSigtermAndKeepsItsStoredPlace)
         << "weston did not come up:\n"
         << readAll(output("weston.log")) << readAll(output("weston.log.out"));
 
-    // X11 is offered too, but QT_QPA_PLATFORM chooses.
-    Environment session = {{"WAYLAND_DISPLAY", weston.socket.c_str()},
-                           {"DISPLAY", ":revuvodi-none"},
-                           {"QT_QPA_PLATFORM", "wayland"}};
+    const struct {
+        const char* what;
+        const char* platform; // QT_QPA_PLATFORM, nullptr: unset
+    } cases[] = {{"QT_QPA_PLATFORM chooses Wayland", "wayland"},
+                 {"the X display does not answer", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(profile, StartProfile);
+        Environment session = {{"WAYLAND_DISPLAY", weston.socket.c_str()},
+                               {"DISPLAY", ":revuvodi-none"},
+                               {"QT_QPA_PLATFORM", c.platform}};
 #ifdef __SANITIZE_ADDRESS__
-    // What Qt's Wayland client leaves at exit is allocated in part by a graphics driver that
-    // is unloaded before the leak check: only whole stacks show the system library that made
-    // it, which the suppressions name.
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer =
-        std::string(inherited ? inherited : "") + ":fast_unwind_on_malloc=0";
-    session["ASAN_OPTIONS"] = sanitizer.c_str();
+        // What Qt's Wayland client leaves at exit is allocated in part by a graphics driver
+        // that is unloaded before the leak check: only whole stacks show the system library
+        // that made it, which the suppressions name.
+        const char* inherited = std::getenv("ASAN_OPTIONS");
+        const std::string sanitizer =
+            std::string(inherited ? inherited : "") + ":fast_unwind_on_malloc=0";
+        session["ASAN_OPTIONS"] = sanitizer.c_str();
 #endif
-    Child program;
-    program.start({buildDir() + "/" + Program}, desktop(session), output("program.out"),
-                  scratch.path);
+        Child program;
+        program.start({buildDir() + "/" + Program}, desktop(session), output("program.out"),
+                      scratch.path);
 
-    QImage shown;
-    const bool appeared = waitFor(
-        [&] {
-            if (program.ended())
-                return true;
-            shown = screenshot(runtime, weston.socket);
-            return longestFaceRun(shown) >= 150;
-        },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(appeared && program.pid > 0) << "no window; the program said:\n"
-                                             << readAll(output("program.out"));
-    std::filesystem::create_directories(buildDir() + "/screenshots");
-    EXPECT_TRUE(shown.save(QString::fromStdString(buildDir() + "/screenshots/main-wayland.png")));
+        QImage shown;
+        const bool appeared = waitFor(
+            [&] {
+                if (program.ended())
+                    return true;
+                shown = screenshot(runtime, weston.socket);
+                return longestFaceRun(shown) >= 150;
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(appeared && program.pid > 0) << "no window; the program said:\n"
+                                                 << readAll(output("program.out"));
+        if (c.platform != nullptr) {
+            std::filesystem::create_directories(buildDir() + "/screenshots");
+            EXPECT_TRUE(
+                shown.save(QString::fromStdString(buildDir() + "/screenshots/main-wayland.png")));
+        }
 
-    kill(program.pid, SIGTERM);
-    EXPECT_EQ(program.waitForEnd(std::chrono::seconds(30)), 0) << readAll(output("program.out"));
-    EXPECT_EQ(sizeStored(), "200 150 308 176")
-        << "Wayland does not tell a window's place: the stored one stays";
-}
-
-// A DISPLAY that does not answer, left over from another session, does not keep the window
-// from opening on the Wayland session that is there.
-TEST_F(Desktop, WhereTheX11DisplayDoesNotAnswerTheWindowOpensOnWayland)
-{
-    HeadlessWeston weston;
-    ASSERT_TRUE(weston.start(runtime, output("weston.log")))
-        << "weston did not come up:\n"
-        << readAll(output("weston.log")) << readAll(output("weston.log.out"));
-
-    Environment session = {{"WAYLAND_DISPLAY", weston.socket.c_str()},
-                           {"DISPLAY", ":revuvodi-none"}};
-#ifdef __SANITIZE_ADDRESS__
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer =
-        std::string(inherited ? inherited : "") + ":fast_unwind_on_malloc=0";
-    session["ASAN_OPTIONS"] = sanitizer.c_str();
-#endif
-    Child program;
-    program.start({buildDir() + "/" + Program}, desktop(session), output("program.out"),
-                  scratch.path);
-    const bool appeared = waitFor(
-        [&] {
-            return program.ended() || longestFaceRun(screenshot(runtime, weston.socket)) >= 150;
-        },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(appeared && program.pid > 0) << "no window; the program said:\n"
-                                             << readAll(output("program.out"));
-    kill(program.pid, SIGTERM);
-    EXPECT_EQ(program.waitForEnd(std::chrono::seconds(30)), 0) << readAll(output("program.out"));
-    EXPECT_EQ(readAll(output("program.out")).find("die Anzeige antwortet nicht"), std::string::npos)
-        << readAll(output("program.out"));
+        kill(program.pid, SIGTERM);
+        const int status = program.waitForEnd(std::chrono::seconds(30));
+        const std::string said = readAll(output("program.out"));
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("die Anzeige antwortet nicht"), std::string::npos) << said;
+        EXPECT_EQ(sizeStored(), "200 150 308 176")
+            << "Wayland does not tell a window's place: the stored one stays";
+    }
 }
 
 struct ChoiceCase {
